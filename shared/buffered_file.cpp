@@ -1,0 +1,161 @@
+// Buffered file descriptor with the cut-on-first-write rule.
+#include "shared/buffered_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame {
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::size_t kWriteChunk = 1 << 16;
+
+int OpenFailureCode(int error) {
+  switch (error) {
+    case EEXIST: return code::kFileExists;
+    case ENOENT: return code::kFileMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return code::kAccessDenied;
+    case EMFILE:
+    case ENFILE: return code::kTooManyOpenFiles;
+    case ENOMEM: return code::kNoMemory;
+    default: return code::kUnusableName;
+  }
+}
+}  // namespace
+
+int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created) {
+  created = false;
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    throw RunTimeError(code::kUnusableName, Statement::Open, name);
+  }
+  const int mode = 0666;
+  int fd = -1;
+  switch (status) {
+    case OpenStatus::New:
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      created = fd >= 0;
+      break;
+    case OpenStatus::Old:
+      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+      break;
+    case OpenStatus::Unknown:
+      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        created = fd >= 0;
+      }
+      break;
+  }
+  if (fd < 0) throw RunTimeError(OpenFailureCode(errno), Statement::Open, name);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw RunTimeError(code::kUnusableName, Statement::Open, name);
+  }
+  return fd;
+}
+
+int WriteFailureCode(int error) {
+  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull
+                                                                : code::kWriteAccessDenied;
+}
+
+BufferedFile::BufferedFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+BufferedFile::~BufferedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void BufferedFile::fillReadBuffer() {
+  if (readBuffer_.size() < kReadChunk) readBuffer_.resize(kReadChunk);
+  readNext_ = 0;
+  readEnd_ = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd_, readBuffer_.data(), kReadChunk, position_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw RunTimeError(code::kEndOfFile, Statement::Read, name_);
+    readEnd_ = static_cast<std::size_t>(got);
+    return;
+  }
+}
+
+int BufferedFile::getByte() {
+  char c;
+  return getBytes(&c, 1) == 1 ? static_cast<unsigned char>(c) : -1;
+}
+
+std::size_t BufferedFile::getBytes(char* out, std::size_t n) {
+  if (writing_) {
+    flush();
+    writing_ = false;
+    readNext_ = readEnd_ = 0;
+  }
+  std::size_t done = 0;
+  while (done < n) {
+    if (readNext_ == readEnd_) {
+      fillReadBuffer();
+      if (readEnd_ == 0) break;
+    }
+    const std::size_t take = std::min(n - done, readEnd_ - readNext_);
+    std::copy_n(readBuffer_.data() + readNext_, take, out + done);
+    readNext_ += take;
+    position_ += static_cast<std::int64_t>(take);
+    done += take;
+  }
+  return done;
+}
+
+void BufferedFile::startWriting() {
+  // Everything from the current position to the old end is gone.
+  if (::ftruncate(fd_, position_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  readNext_ = readEnd_ = 0;
+  writing_ = true;
+}
+
+void BufferedFile::put(std::string_view bytes) {
+  if (!writing_) startWriting();
+  writeBuffer_.append(bytes);
+  position_ += static_cast<std::int64_t>(bytes.size());
+  if (writeBuffer_.size() >= kWriteChunk) flush();
+}
+
+void BufferedFile::flush() {
+  std::size_t done = 0;
+  const std::int64_t start = position_ - static_cast<std::int64_t>(writeBuffer_.size());
+  while (done < writeBuffer_.size()) {
+    const ssize_t put = ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done,
+                                 start + static_cast<std::int64_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      const int error = put < 0 ? errno : ENOSPC;
+      writeBuffer_.clear();
+      throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  writeBuffer_.clear();
+}
+
+void BufferedFile::rewind() {
+  if (writing_) flush();
+  writing_ = false;
+  position_ = 0;
+  readNext_ = readEnd_ = 0;
+}
+
+void BufferedFile::close() {
+  if (fd_ < 0) return;
+  if (writing_) {
+    writing_ = false;
+    flush();
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace frame

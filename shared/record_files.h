@@ -1,0 +1,155 @@
+// The three kinds of file a unit can be connected to: text record files,
+// sequential scratch files framed in length-byte blocks, and direct files
+// of fixed-length records.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/buffered_file.h"
+
+namespace frame {
+
+static_assert(std::endian::native == std::endian::little,
+              "scratch values are stored as the machine holds them: little-endian");
+
+// Text records ended by CR LF; a CR before the LF is not part of a record,
+// and a last line without a line end is still a record.
+class TextRecordFile {
+ public:
+  TextRecordFile(int fd, std::string name) : file_(fd, std::move(name)) {}
+  const std::string& name() const { return file_.name(); }
+
+  std::optional<std::string> readRecord();
+  void writeRecord(std::string_view record);
+  void rewind() { file_.rewind(); }
+  void close() { file_.close(); }
+
+ private:
+  BufferedFile file_;
+};
+
+// Concatenates values of 4-byte types (or any trivially copyable values)
+// into the bytes of one scratch record, and back.
+template <typename... T>
+std::vector<std::byte> PackValues(const T&... values) {
+  std::vector<std::byte> bytes((sizeof(T) + ... + 0));
+  std::size_t at = 0;
+  ((std::memcpy(bytes.data() + at, &values, sizeof(T)), at += sizeof(T)), ...);
+  return bytes;
+}
+
+template <typename T>
+std::span<const std::byte> BytesOf(std::span<const T> values) {
+  return std::as_bytes(values);
+}
+
+// Unformatted sequential file: 0x4B, then per record one or more blocks
+// (length byte, data, the same length byte; 0x81 marks a full block of 128
+// bytes that the record continues after), and the end mark 0x82.
+class ScratchRecordFile {
+ public:
+  static constexpr unsigned char kStart = 0x4B;
+  static constexpr unsigned char kContinued = 0x81;
+  static constexpr unsigned char kEnd = 0x82;
+  static constexpr std::size_t kBlock = 128;
+
+  // created: the open made the file, which then counts as being written.
+  ScratchRecordFile(int fd, std::string name, bool created);
+  const std::string& name() const { return file_.name(); }
+
+  void writeRecord(std::span<const std::byte> record);
+  // Reads the next record's leading bytes into out (the rest of the record
+  // is skipped). F6508 when the record is shorter, F6501 at the end mark,
+  // F6419 when the framing is damaged.
+  void readRecord(std::span<std::byte> out);
+
+  template <typename... T>
+  void writeValues(const T&... values) {
+    const auto bytes = PackValues(values...);
+    writeRecord(bytes);
+  }
+  template <typename... T>
+  void readValues(T&... values) {
+    std::byte bytes[(sizeof(T) + ... + 0)];
+    readRecord(bytes);
+    std::size_t at = 0;
+    ((std::memcpy(&values, bytes + at, sizeof(T)), at += sizeof(T)), ...);
+  }
+
+  void rewind();
+  void close();
+
+ private:
+  void leaveWriting();
+
+  BufferedFile file_;
+  bool written_ = false;  // records were written since the last end mark: one is owed
+  bool atStart_ = true;   // nothing read or written since opening or rewinding
+};
+
+// Direct-access file of records of one length, reached by number from 1.
+// Records are cached in pages in memory and reach the disk when a page is
+// evicted or the file is closed, so that a 4-byte record costs no system call.
+class DirectRecordFile {
+ public:
+  DirectRecordFile(int fd, std::string name, std::size_t recordLength);
+  ~DirectRecordFile();
+  DirectRecordFile(const DirectRecordFile&) = delete;
+  DirectRecordFile& operator=(const DirectRecordFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  std::size_t recordLength() const { return recordLength_; }
+
+  // Writes record r; fewer bytes than the record length are zero-filled.
+  void writeRecord(std::int64_t r, std::span<const std::byte> bytes);
+  // Reads the leading bytes of record r. F6501 beyond the end of the file,
+  // F6311 for a record number below 1.
+  void readRecord(std::int64_t r, std::span<std::byte> out);
+  // Without a number: the record after the one last read or written.
+  void writeNext(std::span<const std::byte> bytes) { writeRecord(next_, bytes); }
+  void readNext(std::span<std::byte> out) { readRecord(next_, out); }
+
+  float readFloat(std::int64_t r) {
+    float v;
+    readRecord(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+    return v;
+  }
+  void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
+
+  void rewind() { next_ = 1; }
+  void close();
+
+ private:
+  struct Page {
+    std::int64_t index = -1;
+    std::uint64_t lastUse = 0;
+    bool dirty = false;
+    std::vector<char> bytes;
+  };
+  Page& pageFor(std::int64_t pageIndex);
+  void writeBack(Page& page);
+  // Copies between the cache and a byte range of the file.
+  void access(std::int64_t offset, char* data, std::size_t n, bool store);
+
+  int fd_;
+  std::string name_;
+  std::size_t recordLength_;
+  std::int64_t size_ = 0;      // logical length of the file in bytes
+  std::int64_t diskSize_ = 0;  // length on disk when opened
+  std::int64_t next_ = 1;
+  std::uint64_t clock_ = 0;
+  std::vector<Page> pages_;
+  std::vector<int> slotOfPage_;  // page index -> slot + 1, 0 when not cached
+  Page* current_ = nullptr;
+};
+
+}  // namespace frame

@@ -1,0 +1,54 @@
+// Helpers for tests: a fresh scratch directory as the current directory,
+// and reading a file's bytes.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace frame::testing {
+
+// Makes a fresh empty directory the current directory for one test.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "frame-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+inline std::string FileBytes(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// Expects fn to raise RunTimeError with the given code.
+#define EXPECT_RUN_TIME_ERROR(statement, expectedCode)                         \
+  do {                                                                         \
+    try {                                                                      \
+      statement;                                                               \
+      ADD_FAILURE() << "no run-time error, expected F" << (expectedCode);      \
+    } catch (const ::frame::RunTimeError& error) {                             \
+      EXPECT_EQ(error.code(), (expectedCode)) << error.what();                 \
+    }                                                                          \
+  } while (0)
+
+}  // namespace frame::testing
