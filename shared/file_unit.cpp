@@ -10,7 +10,7 @@ namespace frame {
 FileUnit::~FileUnit() { closeAllQuietly(); }
 
 bool FileUnit::isConsole(int unit) const {
-  return (unit == 0 || unit == 5 || unit == 6) && files_.count(unit) == 0;
+  return unit == kConsole || ((unit == 0 || unit == 5 || unit == 6) && files_.count(unit) == 0);
 }
 
 std::string FileUnit::nameOf(int unit) const {
@@ -25,6 +25,7 @@ bool FileUnit::exists(const std::string& name) {
 }
 
 void FileUnit::open(int unit, const std::string& name, OpenStatus status, FileKind kind, std::size_t recordLength) {
+  if (unit < 0) throw RunTimeError(code::kUnusableName, Statement::Open, name);
   if (files_.count(unit) != 0) close(unit);
   if (files_.size() >= kMaxUnits) throw RunTimeError(code::kTooManyUnits, Statement::Open, name);
   if (kind == FileKind::Direct && recordLength == 0) throw RunTimeError(code::kUnusableName, Statement::Open, name);

@@ -15,6 +15,9 @@
 namespace frame {
 
 enum class FileKind { Formatted, Unformatted, Direct };
+
+// The unit that always means the console, whatever files are connected.
+inline constexpr int kConsole = -1;
 enum class Disposition { Keep, Delete };
 
 class FileUnit {

@@ -114,8 +114,8 @@ void ScratchRecordFile::close() {
 // -------------------------------------------------------------- direct
 
 namespace {
-constexpr std::int64_t kPageBytes = 1 << 16;
-constexpr std::size_t kMaxPages = 256;  // 16 MiB of cache per file at most
+constexpr std::int64_t kPageBytes = 1 << 14;
+constexpr std::size_t kMaxPages = 1024;  // 16 MiB of cache per file at most
 }  // namespace
 
 DirectRecordFile::DirectRecordFile(int fd, std::string name, std::size_t recordLength)

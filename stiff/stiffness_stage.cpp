@@ -1,0 +1,412 @@
+// The stiffness stage: model reading, numbering, band profile, element phase
+// and closing tables.
+#include "stiff/stiffness_stage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "stiff/rigid_link.h"
+
+namespace frame {
+
+namespace {
+
+namespace mr = model_records;
+
+// Units of the stage's files.
+constexpr int kModelUnit = 5;
+constexpr int kEstUnit = 4;
+constexpr int kFsmUnit = 6;
+constexpr int kMebUnit = 8;
+constexpr int kSmrUnit = 9;
+constexpr int kMapUnit = 10;
+constexpr int kRdsUnit = 3;
+constexpr int kTableUnit = 6;
+constexpr int kCountsUnit = 5;
+
+std::string Format(const char* format, auto... values) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
+// Joint index of a member label: the last joint with the label wins.
+std::int32_t LastJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
+  std::int32_t found = 0;
+  for (std::size_t k = 0; k < joints.size(); ++k) {
+    if (joints[k].NODEID == label) found = static_cast<std::int32_t>(k + 1);
+  }
+  return found;
+}
+
+// Joint index of a restraint label: the first joint with the label.
+std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
+  for (std::size_t k = 0; k < joints.size(); ++k) {
+    if (joints[k].NODEID == label) return static_cast<std::int32_t>(k + 1);
+  }
+  return 0;
+}
+
+void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
+  if (count < 0 || count > capacity) {
+    throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
+  }
+}
+
+std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
+  std::vector<MemberInput> members;
+  members.reserve(stage.members.size());
+  for (const StageMember& m : stage.members) members.push_back({m.MSEC, m.MJA, m.MJB});
+  return members;
+}
+
+// The stage's own checks of a model that the tables cannot take: every
+// member end names a joint, every member that is not a link has its section
+// and material, and its stiffness can be formed without a division by zero.
+void CheckMembers(StiffnessStage& stage) {
+  for (StageMember& m : stage.members) {
+    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
+    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
+    if (stage.isRigidLink(m)) continue;
+    for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
+      if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
+    }
+    for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
+      if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
+    }
+    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
+    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
+    const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
+    const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
+    const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+    if (!zeroLength && m.MJZ == 0) {
+      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
+    }
+    const MemberStiffnessStatus status = FormMemberStiffness(stage.memberData(m)).status;
+    if (status != MemberStiffnessStatus::Formed) {
+      throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
+    }
+  }
+}
+
+std::vector<std::byte> MemberGeometryBytes(const StageMember& m, float XL, float W, const std::array<float, 9>& R) {
+  return PackValues(m.MNO, m.MJA, m.MJB, XL, W, m.IPIN1, m.IPIN2, R[0], R[1], R[2], R[3], R[4], R[5], R[6], R[7],
+                    R[8], m.RLEN1, m.RLEN2, m.MSEC);
+}
+
+}  // namespace
+
+MemberData StiffnessStage::memberData(const StageMember& m) const {
+  auto at = [this](std::int32_t j) {
+    if (j < 1) return std::array<float, 3>{};
+    const JointRecord& joint = joints[static_cast<std::size_t>(j - 1)];
+    return std::array<float, 3>{joint.X, joint.Y, joint.Z};
+  };
+  MemberData data;
+  data.end1 = at(m.MJA);
+  data.end2 = at(m.MJB);
+  data.zAxisJoint = at(m.MJZ);
+  data.IPIN1 = m.IPIN1;
+  data.IPIN2 = m.IPIN2;
+  data.RLEN1 = m.RLEN1;
+  data.RLEN2 = m.RLEN2;
+  if (m.section >= 0) {
+    const SectionRecord& s = sections[static_cast<std::size_t>(m.section)];
+    data.AREA = s.AREA;
+    data.IX = s.IX;
+    data.IY = s.IY;
+    data.IZ = s.IZ;
+  }
+  if (m.material >= 0) {
+    const MaterialRecord& t = materials[static_cast<std::size_t>(m.material)];
+    data.E = t.E;
+    data.G = t.G;
+  }
+  return data;
+}
+
+void WriteBandLine(FileUnit& units, std::int32_t NBAND, float DENS) {
+  static const RecordLayout layout("(/,5X,I10,' PROBLEM NBAND',5X,F7.4,' PROBLEM DENSITY')");
+  RecordWriter::write(units, kConsole, layout, {Item(NBAND), Item(DENS)});
+}
+
+void ReadModelData(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  static const RecordLayout countLayout("(7I5)");
+
+  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, countLayout);
+  for (std::int32_t i = 0; i < NTITLE; ++i) mr::ReadTitle(units, kModelUnit);
+  mr::Read(units, kModelUnit, stage.size);
+  units.close(kModelUnit);
+  ProblemSize& size = stage.size;
+  CheckCount("JOINTS", size.NJ, kMaxJoints);
+  CheckCount("MEMBERS", size.NM, kMaxMembers);
+  CheckCount("RIGID-END MEMBERS", size.NRIG, size.NM);
+  CheckCount("SECTIONS", size.NSEC, kMaxSections);
+  CheckCount("MATERIALS", size.NMAT, kMaxMaterials);
+  CheckCount("RESTRAINED JOINTS", size.NRJ, kMaxRestrainedEquations);
+  stage.NTOT = 6 * size.NJ;
+
+  units.open(kModelUnit, kJointFile);
+  stage.joints.resize(static_cast<std::size_t>(size.NJ));
+  for (JointRecord& joint : stage.joints) mr::ReadJointCoordinates(units, kModelUnit, joint);
+  units.close(kModelUnit);
+
+  units.open(kModelUnit, kMemberFile);
+  stage.members.resize(static_cast<std::size_t>(size.NM));
+  stage.numbering.N99 = 0;
+  for (std::int32_t i = 1; i <= size.NM; ++i) {
+    StageMember& m = stage.members[static_cast<std::size_t>(i - 1)];
+    if (i <= size.NREG()) {
+      BeamElementRecord b;
+      mr::Read(units, kModelUnit, b);
+      m = {b.MNO, b.JA, b.JB, b.JZ, 0, 0, 0, b.MSEC, b.MMAT, b.IPIN1, b.IPIN2, 0.0f, 0.0f, -1, -1};
+      if (b.MSEC == kRigidLinkSection) ++stage.numbering.N99;
+    } else {
+      RigidElementRecord r;
+      mr::Read(units, kModelUnit, r);
+      m = {r.MNO, r.JA, r.JB, r.JZ, 0, 0, 0, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2, -1, -1};
+    }
+  }
+  for (StageMember& m : stage.members) {
+    m.MJA = LastJointWithLabel(stage.joints, m.JA);
+    m.MJB = LastJointWithLabel(stage.joints, m.JB);
+    m.MJZ = LastJointWithLabel(stage.joints, m.JZ);
+  }
+  units.close(kModelUnit);
+
+  units.open(kModelUnit, kSectionFile);
+  stage.sections.resize(static_cast<std::size_t>(size.NSEC));
+  for (SectionRecord& section : stage.sections) {
+    StressPointRecord dropped;
+    mr::Read(units, kModelUnit, section);
+    mr::Read(units, kModelUnit, dropped);
+  }
+  units.close(kModelUnit);
+
+  units.open(kModelUnit, kMaterialFile);
+  stage.materials.resize(static_cast<std::size_t>(size.NMAT));
+  for (MaterialRecord& material : stage.materials) mr::Read(units, kModelUnit, material);
+  units.close(kModelUnit);
+
+  CheckMembers(stage);
+}
+
+void NumberStageEquations(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  units.open(kModelUnit, kRestraintFile);
+  std::vector<RestraintInput> restraints(static_cast<std::size_t>(stage.size.NRJ));
+  for (RestraintInput& input : restraints) {
+    RestraintRecord record;
+    mr::Read(units, kModelUnit, record);
+    input.joint = FirstJointWithLabel(stage.joints, record.NODEID);
+    input.IREST = record.IREST;
+  }
+  std::vector<DofState> status(static_cast<std::size_t>(stage.NTOT), DofState::Free);
+  const std::int32_t NRDOF = MarkRestrainedDofs(restraints, status);
+  MarkSlaveDofs(NumberingMembers(stage), status);
+  stage.numbering = NumberEquations(std::move(status), stage.size.NJ, stage.numbering.N99, NRDOF);
+  CheckCount("RESTRAINED EQUATIONS", stage.NTOT - stage.numbering.IR0 + 1, kMaxRestrainedEquations);
+}
+
+void ReadPrescribedValues(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  const EquationNumbering& n = stage.numbering;
+  const std::int32_t NRDOF = stage.NTOT - n.IR0 + 1;
+  stage.PVAL.assign(static_cast<std::size_t>(std::max(0, NRDOF)), 0.0f);
+  units.rewind(kModelUnit);
+  for (std::int32_t k = 0; k < stage.size.NRJ; ++k) {
+    RestraintRecord record;
+    mr::Read(units, kModelUnit, record);
+    const std::int32_t j = FirstJointWithLabel(stage.joints, record.NODEID);
+    if (j == 0) throw ModelRejected(Format("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
+    for (const std::int32_t d : record.IREST) {
+      // An entry outside 1..6, or one whose DOF carries no restrained
+      // number (a rigid-link slave), has no place in the table.
+      if (d < 1 || d > 6) continue;
+      const std::int32_t r = n.JEQ[static_cast<std::size_t>(DofIndex(j, d) - 1)] - n.IR0 + 1;
+      if (r >= 1 && r <= NRDOF) stage.PVAL[static_cast<std::size_t>(r - 1)] = record.VAL[static_cast<std::size_t>(d - 1)];
+    }
+  }
+  units.open(kRdsUnit, kPrescribedValueFile, OpenStatus::New, FileKind::Unformatted);
+  for (const float value : stage.PVAL) units.scratch(kRdsUnit).writeValues(value);
+}
+
+void BuildBandProfile(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  const EquationNumbering& n = stage.numbering;
+  stage.profile = MemberBandWidths(NumberingMembers(stage), n.JEQ, n.IS0, n.NEQ);
+  units.close(kModelUnit);
+
+  static const RecordLayout countLayout("(7I5)");
+  units.open(kModelUnit, kLoadFile);
+  stage.NLC = mr::ReadCountWith(units, kModelUnit, countLayout);
+  units.close(kModelUnit);
+
+  ScratchRecordFile& map = units.scratch(kMapUnit);
+  stage.profile.DENS = RowProfile(stage.profile.RowBandWidth, n.NEQ,
+                                  [&map](std::int32_t, std::int32_t width) { map.writeValues(width); });
+  WriteBandLine(units, stage.profile.NBAND, stage.profile.DENS);
+}
+
+void AssembleStiffness(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  const EquationNumbering& n = stage.numbering;
+  const std::int32_t NEQ = n.NEQ, IR0 = n.IR0, NTOT = stage.NTOT, NBAND = stage.profile.NBAND;
+  const std::int32_t NRDOF = NTOT - IR0 + 1;
+
+  stage.JCMIN.assign(static_cast<std::size_t>(std::max(0, NRDOF)), NEQ);
+  stage.JCMAX.assign(static_cast<std::size_t>(std::max(0, NRDOF)), 0);
+  stage.NSTIFF = NBAND * NEQ;
+  DirectRecordFile& fsm = units.direct(kFsmUnit);
+  DirectRecordFile& smr = units.direct(kSmrUnit);
+  for (std::int64_t r = 1; r <= stage.NSTIFF; ++r) fsm.writeFloat(r, 0.0f);
+  const std::int64_t supportRecords = static_cast<std::int64_t>(NTOT) * std::max(0, NRDOF);
+  for (std::int64_t r = 1; r <= supportRecords; ++r) smr.writeFloat(r, 0.0f);
+  stage.NZL = 0;
+
+  std::vector<std::int32_t> MJA, MJB, MSEC;
+  std::vector<float> X, Y, Z;
+  for (const StageMember& m : stage.members) {
+    MJA.push_back(m.MJA);
+    MJB.push_back(m.MJB);
+    MSEC.push_back(m.MSEC);
+  }
+  for (const JointRecord& j : stage.joints) {
+    X.push_back(j.X);
+    Y.push_back(j.Y);
+    Z.push_back(j.Z);
+  }
+
+  ScratchRecordFile& est = units.scratch(kEstUnit);
+  ScratchRecordFile& meb = units.scratch(kMebUnit);
+  for (std::size_t i = 0; i < stage.members.size(); ++i) {
+    const StageMember& m = stage.members[i];
+    if (stage.isRigidLink(m)) {
+      meb.writeRecord(MemberGeometryBytes(m, 0.0f, 0.0f, {}));
+      continue;
+    }
+    FormedMemberStiffness formed = FormMemberStiffness(stage.memberData(m));
+    std::array<std::int32_t, 12> LM = ElementLocation(m.MJA, m.MJB, n.JEQ);
+    if (formed.zeroLength) ++stage.NZL;
+    Matrix12& K = formed.K;
+    for (const auto& row : K) est.writeRecord(std::as_bytes(std::span(row)));
+    if (LinkFlag(LM, NEQ, IR0)) {
+      RigidLinkTransform(static_cast<std::int32_t>(i + 1), MJA, MJB, MSEC, X, Y, Z, n.JEQ, LM, K);
+    }
+
+    // Rows of restrained equations go to the support-coupling file.
+    for (std::size_t p = 0; p < 12; ++p) {
+      if (LM[p] < IR0 || LM[p] > NTOT) continue;
+      const std::int32_t r = LM[p] - IR0 + 1;
+      if (r < 1 || r > NRDOF) continue;
+      for (std::size_t q = 0; q < 12; ++q) {
+        if (K[p][q] == 0.0f || LM[q] < 1 || LM[q] > NTOT) continue;
+        if (LM[q] <= NEQ) {
+          stage.JCMIN[static_cast<std::size_t>(r - 1)] = std::min(stage.JCMIN[static_cast<std::size_t>(r - 1)], LM[q]);
+          stage.JCMAX[static_cast<std::size_t>(r - 1)] = std::max(stage.JCMAX[static_cast<std::size_t>(r - 1)], LM[q]);
+        }
+        const std::int64_t record = LM[q] + static_cast<std::int64_t>(NTOT) * (r - 1);
+        smr.writeFloat(record, K[p][q] + smr.readFloat(record));
+      }
+    }
+    // The upper triangle of the free equations goes to the band file.
+    for (std::size_t p = 0; p < 12; ++p) {
+      if (LM[p] < 1 || LM[p] > NEQ) continue;
+      for (std::size_t q = 0; q < 12; ++q) {
+        if (K[p][q] == 0.0f || LM[q] > NEQ || LM[q] < LM[p]) continue;
+        const std::int64_t record = LM[p] + static_cast<std::int64_t>(NBAND - 1) * LM[q];
+        fsm.writeFloat(record, K[p][q] + fsm.readFloat(record));
+      }
+    }
+
+    const float W = stage.sections[static_cast<std::size_t>(m.section)].AREA *
+                    stage.materials[static_cast<std::size_t>(m.material)].WGHT;
+    meb.writeRecord(MemberGeometryBytes(m, static_cast<float>(formed.XL), W, formed.R));
+  }
+}
+
+void SupportDisplacementLoads(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  const std::int32_t NTOT = stage.NTOT, IR0 = stage.numbering.IR0;
+  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::Unknown, FileKind::Direct, 4);
+  units.open(kTableUnit, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
+  DirectRecordFile& smr = units.direct(kSmrUnit);
+  // One running sum per equation; the restrained equations are taken in
+  // order for each sum, reading the file record after record.
+  std::vector<float> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
+  for (std::int32_t e = IR0; e <= NTOT; ++e) {
+    const std::int32_t r = e - IR0 + 1;
+    const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
+    for (std::int32_t i = 1; i <= NTOT; ++i) {
+      const double K = smr.readFloat(i + static_cast<std::int64_t>(NTOT) * (r - 1));
+      float& s = PDLOAD[static_cast<std::size_t>(i - 1)];
+      s = static_cast<float>(static_cast<double>(s) - value * K);
+    }
+  }
+  ScratchRecordFile& rpd = units.scratch(kTableUnit);
+  for (const float s : PDLOAD) rpd.writeValues(s);
+  units.close(kTableUnit);
+  units.close(kSmrUnit);
+}
+
+void WriteStageSummary(StiffnessStage& stage) {
+  FileUnit& units = stage.units;
+  const EquationNumbering& n = stage.numbering;
+  const std::int32_t NRDOF = stage.NTOT - n.IR0 + 1;
+  units.close(kEstUnit);
+  units.close(kFsmUnit);
+  units.close(kMebUnit);
+  units.close(kSmrUnit);
+
+  units.open(kTableUnit, kSupportColumnRangeFile, OpenStatus::New, FileKind::Unformatted);
+  for (std::size_t r = 0; r < stage.JCMIN.size(); ++r) {
+    units.scratch(kTableUnit).writeValues(stage.JCMIN[r]);
+    units.scratch(kTableUnit).writeValues(stage.JCMAX[r]);
+  }
+  units.close(kTableUnit);
+
+  units.open(kTableUnit, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
+  for (const std::int32_t e : n.JEQ) units.scratch(kTableUnit).writeValues(e);
+  units.close(kTableUnit);
+
+  stage.IFLAG0 = 0;
+  units.rewind(kRdsUnit);
+  for (float& value : stage.PVAL) units.scratch(kRdsUnit).readValues(value);
+  const bool anyDisplacement =
+      NRDOF > 0 && std::any_of(stage.PVAL.begin(), stage.PVAL.end(), [](float v) { return v != 0.0f; });
+  if (anyDisplacement) {
+    SupportDisplacementLoads(stage);
+  } else {
+    stage.IFLAG0 = 1;
+  }
+
+  units.open(kCountsUnit, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
+  stage.ISOLVE = stage.profile.NBAND <= 126 ? -1 : 1;
+  units.scratch(kCountsUnit)
+      .writeValues(stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0, stage.NLC, n.NEQ, stage.IFLAG0, stage.ISOLVE,
+                   n.IS0, n.N99, stage.NZL, stage.profile.DENS);
+  units.close(kCountsUnit);
+}
+
+void StiffnessStageMain(FileUnit& units) {
+  static const RecordLayout colourLayout("(1X,A10)");
+  RecordWriter::write(units, kConsole, colourLayout, {Item("\x1b[44;37;1m")});
+
+  units.open(kModelUnit, kGeneralFile);
+  units.open(kEstUnit, kElementStiffnessFile, OpenStatus::New, FileKind::Unformatted);
+  units.open(kFsmUnit, kBandFile, OpenStatus::New, FileKind::Direct, 4);
+  units.open(kMebUnit, kMemberGeometryFile, OpenStatus::New, FileKind::Unformatted);
+  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::New, FileKind::Direct, 4);
+  units.open(kMapUnit, kRowBandWidthFile, OpenStatus::New, FileKind::Unformatted);
+
+  StiffnessStage stage(units);
+  ReadModelData(stage);
+  NumberStageEquations(stage);
+  ReadPrescribedValues(stage);
+  BuildBandProfile(stage);
+  AssembleStiffness(stage);
+  WriteStageSummary(stage);
+}
+
+}  // namespace frame

@@ -1,0 +1,101 @@
+// The stiffness stage: reads the model, numbers the equations, forms the band
+// profile, assembles every member into the band and support-coupling files
+// and writes the tables and counts that the later analysis stages read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/equation_numbering.h"
+#include "shared/file_unit.h"
+#include "shared/model_files.h"
+#include "stiff/member_stiffness.h"
+
+namespace frame {
+
+// Scratch files of the stage, in the order in which it creates them.
+inline constexpr const char* kElementStiffnessFile = "KVTMP.EST";
+inline constexpr const char* kBandFile = "KVTMP.FSM";
+inline constexpr const char* kMemberGeometryFile = "KVTMP.MEB";
+inline constexpr const char* kSupportStiffnessFile = "KVTMP.SMR";
+inline constexpr const char* kRowBandWidthFile = "KVTMP.MAP";
+inline constexpr const char* kPrescribedValueFile = "KVTMP.RDS";
+inline constexpr const char* kSupportColumnRangeFile = "KVTMP.RMP";
+inline constexpr const char* kEquationNumberFile = "KVTMP.JN";
+inline constexpr const char* kSupportLoadFile = "KVTMP.RPD";
+inline constexpr const char* kAnalysisCountsFile = "KVTMP.G2";
+
+// Sizes the stage is built for.
+inline constexpr std::int32_t kMaxJoints = 600;
+inline constexpr std::int32_t kMaxMembers = 1000;
+inline constexpr std::int32_t kMaxSections = 100;
+inline constexpr std::int32_t kMaxMaterials = 10;
+inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
+
+// A model that the stage cannot analyse without indexing outside its tables
+// or dividing by zero: the stage ends with this one line and exit status 1.
+class ModelRejected : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The twelve counts and the density of "KVTMP.G2", in record order.
+struct AnalysisCountsRecord {
+  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0,
+               N99 = 0, NZL = 0;
+  float DENS = 0.0f;
+};
+
+// One member of the stage's member table: labels as read and the joint
+// indices they resolve to (0 when no joint has the label).
+struct StageMember {
+  std::int32_t MNO = 0, JA = 0, JB = 0, JZ = 0;
+  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
+  std::int32_t MSEC = 0, MMAT = 0, IPIN1 = 0, IPIN2 = 0;
+  float RLEN1 = 0.0f, RLEN2 = 0.0f;
+  // Section and material positions (0-based) found for a member that is not
+  // a rigid link.
+  std::int32_t section = -1, material = -1;
+};
+
+// The run state of one stiffness stage run.
+struct StiffnessStage {
+  explicit StiffnessStage(FileUnit& fileUnits) : units(fileUnits) {}
+
+  FileUnit& units;
+  ProblemSize size;
+  std::int32_t NTOT = 0, NLC = 0, NSTIFF = 0, NZL = 0, IFLAG0 = 0, ISOLVE = 0;
+  std::vector<JointRecord> joints;
+  std::vector<StageMember> members;
+  std::vector<SectionRecord> sections;
+  std::vector<MaterialRecord> materials;
+  EquationNumbering numbering;
+  BandProfile profile;
+  std::vector<float> PVAL;                  // prescribed values by restrained index
+  std::vector<std::int32_t> JCMIN, JCMAX;   // the SupportColumnRange pairs
+
+  bool isRigidLink(const StageMember& m) const { return m.MSEC == kRigidLinkSection; }
+  // The data FormMemberStiffness needs for a member that is not a link.
+  MemberData memberData(const StageMember& m) const;
+};
+
+// The whole stage, from the colour record to the last scratch file.
+void StiffnessStageMain(FileUnit& units);
+
+// The phases, in the order StiffnessStageMain runs them.
+void ReadModelData(StiffnessStage& stage);
+void NumberStageEquations(StiffnessStage& stage);
+void ReadPrescribedValues(StiffnessStage& stage);
+void BuildBandProfile(StiffnessStage& stage);
+void AssembleStiffness(StiffnessStage& stage);
+void WriteStageSummary(StiffnessStage& stage);
+// Writes "KVTMP.RPD": minus the support-coupling stiffness times the
+// prescribed values, for every equation.
+void SupportDisplacementLoads(StiffnessStage& stage);
+
+// The screen line with the band width and the density.
+void WriteBandLine(FileUnit& units, std::int32_t NBAND, float DENS);
+
+}  // namespace frame
