@@ -114,6 +114,11 @@ int RunProgram(FileUnit& units, const std::function<void(FileUnit&)>& body, std:
   } catch (const RunTimeError& error) {
     FatalErrorReport(units, error, err);
     return 1;
+  } catch (const ModelRejected& rejection) {
+    units.closeAllQuietly();
+    units.console().write(std::string(" ") + rejection.what(), false);
+    units.console().finishLine();
+    return 1;
   }
 }
 

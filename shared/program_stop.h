@@ -11,6 +11,14 @@
 
 namespace frame {
 
+// A model that a program cannot take (it would index outside a table or
+// divide by zero): the program ends with this one line on the console and
+// exit status 1.
+class ModelRejected : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Raised by StopProgram to unwind to RunProgram, which ends the run normally.
 struct ProgramStopped {};
 
@@ -36,7 +44,8 @@ void EnableFloatingPointTraps();
 std::string FloatingPointTrapReport(int nn);
 
 // Runs a program's body with its units: returns the exit status, 0 after a
-// normal end (the body returning or StopProgram), 1 after a run-time error.
+// normal end (the body returning or StopProgram), 1 after a run-time error
+// or a rejected model.
 int RunProgram(FileUnit& units, const std::function<void(FileUnit&)>& body, std::ostream& err);
 
 }  // namespace frame

@@ -13,7 +13,7 @@ void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA,
   const std::int32_t end1 = MJA[m - 1];
   const std::int32_t end2 = MJB[m - 1];
   for (std::size_t L = 0; L < MSEC.size(); ++L) {
-    if (MSEC[L] != RigidLinkSection) continue;
+    if (MSEC[L] != kRigidLinkSection) continue;
     // Only the link's slave is compared: an end at a master stays as it is.
     const std::int32_t master = MJA[L];
     const std::int32_t slave = MJB[L];

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <span>
 
+#include "shared/model_files.h"
 #include "stiff/member_stiffness.h"
 
 namespace frame {
 
 // The section number that marks a member as a RigidLink.
-inline constexpr std::int32_t RigidLinkSection = 99;
+
 
 // For every rigid link L (MSEC = 99, in member order) whose slave MJB(L) is an
 // end of member m, gives that end the master's equation numbers and carries

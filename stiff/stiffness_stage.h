@@ -11,6 +11,7 @@
 #include "shared/equation_numbering.h"
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
+#include "shared/program_stop.h"
 #include "stiff/member_stiffness.h"
 
 namespace frame {
@@ -33,13 +34,6 @@ inline constexpr std::int32_t kMaxMembers = 1000;
 inline constexpr std::int32_t kMaxSections = 100;
 inline constexpr std::int32_t kMaxMaterials = 10;
 inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
-
-// A model that the stage cannot analyse without indexing outside its tables
-// or dividing by zero: the stage ends with this one line and exit status 1.
-class ModelRejected : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The twelve counts and the density of "KVTMP.G2", in record order.
 struct AnalysisCountsRecord {

@@ -88,7 +88,7 @@ TEST(RigidLinkTransform, ForceAtSlaveActsAtMasterWithItsMoment) {
   t.joint(0, 0, 0, 1);   // 1 master
   t.joint(1, 0, 0, 13);  // 2 slave
   t.joint(1, 0, 5, 7);   // 3
-  t.member(1, 2, RigidLinkSection);
+  t.member(1, 2, kRigidLinkSection);
   t.member(3, 2, 4);
   // Only the end-2 Y translation is stiff: K = e8 e8^T, so T K T^T is the
   // outer product of column 8 of T with itself.
@@ -115,9 +115,9 @@ class TwoLinks : public ::testing::Test {
     t.joint(-1, 0, 1, 7);
     t.joint(0.25f, -2, 3.5f, 25);
     t.joint(4, 4, 4, 13);
-    t.member(1, 2, RigidLinkSection);  // 1: link A
+    t.member(1, 2, kRigidLinkSection);  // 1: link A
     t.member(2, 4, 3);                 // 2: ends on both links
-    t.member(3, 4, RigidLinkSection);  // 3: link B
+    t.member(3, 4, kRigidLinkSection);  // 3: link B
     t.member(2, 2, 3);                 // 4: zero-length at slave 2
     t.member(5, 2, 3);                 // 5: end 2 on A
     t.member(4, 5, 3);                 // 6: end 1 on B
@@ -177,7 +177,7 @@ TEST(RigidLinkTransform, MemberOnItsOwnLinkAddsNoStiffness) {
   Tables t;
   t.joint(1, 2, -0.5f, 1);   // 1 master
   t.joint(4, 6, 1.5f, 7);    // 2 slave
-  t.member(1, 2, RigidLinkSection);
+  t.member(1, 2, kRigidLinkSection);
   t.member(1, 2, 1);
   MemberData beam;
   beam.end1 = {1, 2, -0.5f};

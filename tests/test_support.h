@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,34 @@ inline std::string FileBytes(const std::filesystem::path& name) {
 
 inline void WriteFile(const std::filesystem::path& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// What a program run left: its exit status and its two output streams.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a built program of the suite in the current directory with the given
+// standard input.
+inline ProgramRun RunBuiltProgram(const std::string& name, const std::string& input = {}) {
+  WriteFile(".stdin", input);
+  const std::string command = std::string(FRAME_BIN_DIR) + "/" + name + " < .stdin > .stdout 2> .stderr";
+  const int raw = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = FileBytes(".stdout");
+  run.err = FileBytes(".stderr");
+  for (const char* f : {".stdin", ".stdout", ".stderr"}) std::filesystem::remove(f);
+  return run;
+}
+
+// Copies the model files of an example into the current directory.
+inline void CopyExample(const std::string& example) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(FRAME_EXAMPLES_DIR) + "/" + example)) {
+    std::filesystem::copy_file(entry.path(), entry.path().filename());
+  }
 }
 
 // Expects fn to raise RunTimeError with the given code.
