@@ -3,6 +3,7 @@
 // string-level writer and reader that turn items into records and back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +26,8 @@ class Item {
   Item(std::string_view text);
   Item(const char* text) : Item(std::string_view(text)) {}
   Item(const std::string& text) : Item(std::string_view(text)) {}
+  // A bool would silently become a 32-bit integer item: use Logical().
+  Item(bool value) = delete;
   static Item Logical(bool value);
 
   // Places for a read. A text place keeps its length: a read stores exactly
@@ -39,18 +42,27 @@ class Item {
   Kind kind() const { return kind_; }
   bool isPlace() const { return place_ != nullptr; }
 
-  // The item's value (for a place, its current content).
+  // The item's value (for a place, its current content). integer() is 0 for
+  // items that are not integers; real() is 0 for items that are not reals,
+  // and a NaN comes back quiet so that using it raises no flag.
   std::int64_t integer() const;
   double real() const;
   bool logical() const;
   // Text items: the characters; other items: their bytes, little-endian.
   std::string bytes() const;
+  // The same characters without a copy: a view of a text item's characters,
+  // or of the bytes of another item copied into scratch.
+  std::string_view byteView(std::array<char, 8>& scratch) const;
 
-  // Stores into a place item; the caller has checked the kind.
+  // Stores into a place item; the caller has checked the kind. Value items
+  // are left alone. A logical place holds 1 for true and 0 for false. A real
+  // beyond the range of a 32-bit place is stored as an infinity without
+  // raising a floating-point flag.
   void storeInteger(std::int64_t value) const;
   void storeReal(double value) const;
   void storeLogical(bool value) const;
-  // Stores characters into the item's bytes (text, or the bytes of a number).
+  // Stores characters into the item's bytes (text, or the bytes of a number):
+  // the first length() of them, then blanks up to length().
   void storeBytes(std::string_view characters) const;
 
   // Number of characters (text) or bytes (other kinds) the item holds.
@@ -90,9 +102,9 @@ class RecordLayout {
   enum class Op {
     Literal,     // text
     Skip,        // nX, count = n
-    RecordEnd,   // /
+    RecordEnd,   // /   count = repeat count
     PromptEnd,   // backslash
-    Integer,     // Iw
+    Integer,     // Iw  (data elements: count = repeat count)
     Fixed,       // Fw.d
     Exponent,    // Ew.d
     Text,        // A or Aw (width 0 = the item's own length)
@@ -104,25 +116,44 @@ class RecordLayout {
     Op op;
     int width = 0;
     int decimals = 0;
-    int count = 1;      // repeat count of a group, n of nX
+    int count = 1;      // repeat count of a group, a data element or /; n of nX
     int match = -1;     // index of the matching bracket
     std::string text;   // literal text
   };
 
   // Parses a layout text with its outer parentheses; throws
-  // std::invalid_argument on a malformed text.
+  // std::invalid_argument on a malformed text. Blanks and tabs outside
+  // literals are ignored. Commas separate the elements; next to / and \ they
+  // may be left out. Counts, widths and decimals are at most 32767, groups
+  // nest at most 16 deep, and one pass over the layout (repeats expanded,
+  // counted in columns, group rounds included) may not exceed 1,000,000:
+  // larger layouts are refused, so that no walk can run away.
   explicit RecordLayout(std::string_view text);
 
   const std::vector<Element>& elements() const { return elements_; }
   // Index of the element at which the walk goes on when the end of the
   // layout is reached and items remain, and the repeat count from there.
   int reversionIndex() const { return reversionIndex_; }
+  // Whether a data element follows the reversion point. When none does, a
+  // walk that reaches the end of the layout with items left stops there as
+  // if the items were used up: the rest of the items are not written or
+  // stored.
+  bool reversionHasData() const { return reversionHasData_; }
+  // Columns that one pass over the layout covers (an A without width counted
+  // as one); a hint for the size of a record.
+  int passColumns() const { return passColumns_; }
   const std::string& text() const { return text_; }
+
+  static constexpr int kMaxNumber = 32767;
+  static constexpr int kMaxDepth = 16;
+  static constexpr int kMaxPassColumns = 1000000;
 
  private:
   std::string text_;
   std::vector<Element> elements_;
   int reversionIndex_ = 0;
+  bool reversionHasData_ = false;
+  int passColumns_ = 0;
 };
 
 // One finished output record and whether a PromptEnd was carried out in it.
@@ -131,9 +162,11 @@ struct OutputRecord {
   bool promptEnd = false;
 };
 
-// Builds the records of one write by the output rules. Never fails on a
-// value; a kind mismatch between item and element raises RunTimeError
-// (F6205 to F6208).
+// Builds the records of one write: always at least one record. Never fails
+// on a value; a kind mismatch between item and element raises RunTimeError
+// (F6205 to F6208, statement WRITE). A NaN is written as "NaN" and an
+// infinity as "Inf" or "-Inf", right-aligned; an Ew.d exponent beyond 99
+// (64-bit items only) is written as its sign and three digits without the E.
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items);
 
 // Where a read takes its records from: the next record without its line end,
@@ -147,6 +180,11 @@ class RecordSource {
 // Reads one or more records through the layout into the place items by the
 // input rules. Raises RunTimeError with the field error's code, or F6501 when
 // no record is left; values stored before the failing field stay stored.
+// Choices where the rules leave one: an empty or blank logical field stores
+// false; a real field holding only a sign or a point reads 0, and an integer
+// field holding only a sign, or a base and # without digits, reads 0; a
+// 64-bit real place takes any value in the 64-bit range; values far below
+// the 32-bit range become denormals or zero.
 void ParseRecords(RecordSource& source, const RecordLayout& layout, std::span<const Item> items);
 
 }  // namespace frame

@@ -1,0 +1,389 @@
+// The string-level record writer: items edited into fixed fields, with the
+// decimal digits of reals derived exactly from their binary values.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+
+#include "shared/record_layout.h"
+#include "shared/record_walk.h"
+#include "shared/run_time_error.h"
+
+namespace frame {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+constexpr std::array<Wide, 39> kWidePowersOfTen = [] {
+  std::array<Wide, 39> powers{};
+  Wide p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+constexpr std::uint64_t kSixteenDigits = 10000000000000000ull;  // 10^16
+
+int BitLength(Wide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+}
+
+// A positive magnitude as 0.D1...D16 x 10^exponent: digits holds D1...D16
+// (10^15 <= digits < 10^16), rounded to nearest (ties to even) from the exact
+// binary value.
+struct DecimalDigits {
+  std::uint64_t digits;
+  int exponent;
+};
+
+// Splits m x 2^e x 10^s into its whole part and the comparison of its
+// fraction with one half (-1 below, 0 equal, 1 above), exactly in 128 bits;
+// false when 128 bits do not suffice.
+bool ScaleExactly(std::uint64_t m, int e, int s, Wide& whole, int& versusHalf) {
+  if (s >= 0) {
+    if (s >= static_cast<int>(kWidePowersOfTen.size())) return false;
+    const Wide power = kWidePowersOfTen[s];
+    if (BitLength(m) + BitLength(power) > 127) return false;
+    const Wide scaled = static_cast<Wide>(m) * power;
+    if (e >= 0) {
+      if (BitLength(scaled) + e > 127) return false;
+      whole = scaled << e;
+      versusHalf = -1;
+      return true;
+    }
+    const int shift = -e;
+    if (shift > 126) return false;
+    whole = scaled >> shift;
+    const Wide rest = scaled - (whole << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    versusHalf = rest < half ? -1 : (rest > half ? 1 : 0);
+    return true;
+  }
+  const int t = -s;
+  if (e < 0 || t >= static_cast<int>(kWidePowersOfTen.size())) return false;
+  if (BitLength(m) + e > 126) return false;
+  const Wide value = static_cast<Wide>(m) << e;
+  const Wide power = kWidePowersOfTen[t];
+  whole = value / power;
+  const Wide twiceRest = (value - whole * power) << 1;
+  versusHalf = twiceRest < power ? -1 : (twiceRest > power ? 1 : 0);
+  return true;
+}
+
+// The general way, for magnitudes outside the 128-bit range of ScaleExactly:
+// the library's exact conversion to 16 significant digits.
+DecimalDigits SixteenDigitsByLibrary(double magnitude) {
+  char text[40];
+  const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 15);
+  std::uint64_t digits = 0;
+  const char* c = text;
+  for (; c != result.ptr && *c != 'e'; ++c)
+    if (*c >= '0' && *c <= '9') digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
+  int exponent = 0;
+  std::from_chars(c + 1 + (c[1] == '+'), result.ptr, exponent);
+  return DecimalDigits{digits, exponent + 1};
+}
+
+// magnitude is positive and finite.
+DecimalDigits SixteenDigits(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((1ull << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= 1ull << 52;
+    e = biased - 1075;
+  }
+  // 2^log2 <= magnitude < 2^(log2 + 1), so the decimal exponent is p or p + 1.
+  const int log2 = e + (64 - std::countl_zero(m)) - 1;
+  int p = ((log2 * 78913) >> 18) + 1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Wide whole;
+    int versusHalf;
+    if (!ScaleExactly(m, e, 16 - p, whole, versusHalf)) break;
+    if (whole >= kSixteenDigits) {
+      ++p;
+      continue;
+    }
+    if (whole < kSixteenDigits / 10) {
+      --p;
+      continue;
+    }
+    auto digits = static_cast<std::uint64_t>(whole);
+    if (versusHalf > 0 || (versusHalf == 0 && (digits & 1) != 0)) ++digits;
+    if (digits == kSixteenDigits) {
+      digits /= 10;
+      ++p;
+    }
+    return DecimalDigits{digits, p};
+  }
+  return SixteenDigitsByLibrary(magnitude);
+}
+
+// The digits a field shows: digit[i] for i < count, '0' beyond.
+struct ShownDigits {
+  std::array<char, 16> digit;
+  int count = 0;
+  char at(long long i) const { return i < count ? digit[static_cast<std::size_t>(i)] : '0'; }
+};
+
+// Rounds the 16 digits half up to keep digits (0 <= keep <= 16). A carry out
+// of the first digit leaves the single digit 1 and raises exponent by one.
+ShownDigits RoundHalfUp(std::uint64_t digits, int keep, int& exponent) {
+  ShownDigits shown;
+  std::uint64_t kept = digits;
+  if (keep < 16) {
+    const std::uint64_t unit = kPowersOfTen[16 - keep];
+    kept = digits / unit;
+    if (digits % unit >= unit / 2) ++kept;
+    if (kept == kPowersOfTen[keep]) {
+      shown.digit[0] = '1';
+      shown.count = 1;
+      ++exponent;
+      return shown;
+    }
+  }
+  shown.count = keep;
+  for (int i = keep - 1; i >= 0; --i) {
+    shown.digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + kept % 10);
+    kept /= 10;
+  }
+  return shown;
+}
+
+enum class Special { None, NotANumber, Infinity };
+
+struct RealParts {
+  bool negative = false;
+  Special special = Special::None;
+  bool zero = false;
+  DecimalDigits decimal{0, 0};
+};
+
+RealParts Decompose(double x) {
+  RealParts parts;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t magnitudeBits = bits & 0x7fffffffffffffffull;
+  parts.negative = (bits >> 63) != 0;
+  if (magnitudeBits >= 0x7ff0000000000000ull) {
+    parts.special = magnitudeBits == 0x7ff0000000000000ull ? Special::Infinity : Special::NotANumber;
+    return parts;
+  }
+  if (magnitudeBits == 0) {
+    parts.zero = true;
+    parts.negative = false;  // minus zero counts as zero
+    return parts;
+  }
+  parts.decimal = SixteenDigits(std::bit_cast<double>(magnitudeBits));
+  return parts;
+}
+
+// Appends fields to one record; every field takes exactly its width.
+class FieldWriter {
+ public:
+  explicit FieldWriter(std::string& out) : out_(out) {}
+
+  void asterisks(int width) { out_.append(static_cast<std::size_t>(width), '*'); }
+
+  // Reserves a field of width columns for a string of length columns and
+  // returns where the string goes, or nullptr (and asterisks) when it is
+  // too long.
+  char* rightAligned(int width, long long length) {
+    if (length > width) {
+      asterisks(width);
+      return nullptr;
+    }
+    const std::size_t start = out_.size();
+    out_.resize(start + static_cast<std::size_t>(width), ' ');
+    return out_.data() + start + (width - length);
+  }
+
+  void text(int width, std::string_view s) {
+    if (char* to = rightAligned(width, static_cast<long long>(s.size()))) std::copy(s.begin(), s.end(), to);
+  }
+
+  void special(int width, const RealParts& parts) {
+    if (parts.special == Special::NotANumber) return text(width, "NaN");
+    text(width, parts.negative ? "-Inf" : "Inf");
+  }
+
+  void integer(int width, std::int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* c = end;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+      *--c = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--c = '-';
+    text(width, std::string_view(c, static_cast<std::size_t>(end - c)));
+  }
+
+  void fixed(int width, int decimals, double x, int maxDigits) {
+    const RealParts parts = Decompose(x);
+    if (parts.special != Special::None) return special(width, parts);
+    int exponent = parts.decimal.exponent;
+    long long shown = static_cast<long long>(exponent) + decimals;
+    if (shown < 0) {
+      // Below half a unit of the last decimal: unsigned zeros.
+      char* to = rightAligned(width, decimals == 0 ? 2 : 1 + decimals);
+      if (!to) return;
+      if (decimals == 0) *to++ = '0';
+      *to++ = '.';
+      std::fill(to, to + decimals, '0');
+      return;
+    }
+    ShownDigits digits;
+    if (!parts.zero) {
+      const int keep = static_cast<int>(std::min<long long>(shown, maxDigits));
+      const int before = exponent;
+      digits = RoundHalfUp(parts.decimal.digits, keep, exponent);
+      shown += exponent - before;
+    }
+    const bool leadingZero = exponent == 0 && shown == 0;
+    const long long integerDigits = exponent > 0 ? exponent : 0;
+    const long long length = (parts.negative ? 1 : 0) + integerDigits + (leadingZero ? 1 : 0) + 1 + decimals;
+    char* to = rightAligned(width, length);
+    if (!to) return;
+    if (parts.negative) *to++ = '-';
+    long long next = 0;  // index of the next digit of the rounded string
+    for (; next < integerDigits; ++next) *to++ = digits.at(next);
+    if (leadingZero) *to++ = '0';
+    *to++ = '.';
+    for (long long i = 0; i < decimals; ++i) {
+      if (exponent < 0 && i < -static_cast<long long>(exponent)) {
+        *to++ = '0';
+      } else {
+        *to++ = digits.at(next++);
+      }
+    }
+  }
+
+  void exponential(int width, int decimals, double x, int maxDigits) {
+    const RealParts parts = Decompose(x);
+    if (parts.special != Special::None) return special(width, parts);
+    int exponent = 0;
+    ShownDigits digits;
+    if (!parts.zero) {
+      exponent = parts.decimal.exponent;
+      digits = RoundHalfUp(parts.decimal.digits, std::min(decimals, maxDigits), exponent);
+    }
+    char* to = rightAligned(width, (parts.negative ? 1 : 0) + 1LL + decimals + 4);
+    if (!to) return;
+    if (parts.negative) *to++ = '-';
+    *to++ = '.';
+    for (int i = 0; i < decimals; ++i) *to++ = digits.at(i);
+    const int magnitude = std::abs(exponent);
+    if (magnitude <= 99) *to++ = 'E';
+    *to++ = exponent < 0 ? '-' : '+';
+    if (magnitude > 99) *to++ = static_cast<char>('0' + magnitude / 100);
+    *to++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *to++ = static_cast<char>('0' + magnitude % 10);
+  }
+
+  void characters(int width, std::string_view s) {
+    if (width == 0) {
+      out_.append(s);
+    } else if (static_cast<std::size_t>(width) >= s.size()) {
+      text(width, s);
+    } else {
+      out_.append(s.substr(0, static_cast<std::size_t>(width)));
+    }
+  }
+
+ private:
+  std::string& out_;
+};
+
+// The walk's visitor for a write.
+class WriteWalk {
+ public:
+  WriteWalk(const RecordLayout& layout, std::span<const Item> items, std::vector<OutputRecord>& records)
+      : items_(items), records_(records), hint_(std::min(layout.passColumns(), 256)) {
+    recordEnd();
+  }
+
+  void literal(const RecordLayout::Element& e) {
+    flushBlanks();
+    current().text.append(e.text);
+  }
+  void skip(int n) { pendingBlanks_ += static_cast<std::size_t>(n); }
+  void recordEnd() {
+    pendingBlanks_ = 0;
+    records_.emplace_back();
+    current().text.reserve(static_cast<std::size_t>(hint_));
+  }
+  void promptEnd() { current().promptEnd = true; }
+
+  void data(const RecordLayout::Element& e, std::size_t index) {
+    using Op = RecordLayout::Op;
+    const Item& item = items_[index];
+    if (const int code = detail::KindMismatch(e.op, item.kind())) throw RunTimeError(code, Statement::Write);
+    flushBlanks();
+    FieldWriter field(current().text);
+    const int maxDigits = item.kind() == Item::Kind::Float64 ? 16 : 7;
+    switch (e.op) {
+      case Op::Integer:
+        field.integer(e.width, item.integer());
+        break;
+      case Op::Fixed:
+        field.fixed(e.width, e.decimals, item.real(), maxDigits);
+        break;
+      case Op::Exponent:
+        field.exponential(e.width, e.decimals, item.real(), maxDigits);
+        break;
+      case Op::Text: {
+        std::array<char, 8> scratch;
+        field.characters(e.width, item.byteView(scratch));
+        break;
+      }
+      case Op::Logical:
+        field.text(e.width, item.logical() ? "T" : "F");
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  OutputRecord& current() { return records_.back(); }
+  // Blanks of nX are written only when something follows them.
+  void flushBlanks() {
+    if (pendingBlanks_ == 0) return;
+    current().text.append(pendingBlanks_, ' ');
+    pendingBlanks_ = 0;
+  }
+
+  std::span<const Item> items_;
+  std::vector<OutputRecord>& records_;
+  int hint_;
+  std::size_t pendingBlanks_ = 0;
+};
+
+}  // namespace
+
+std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items) {
+  std::vector<OutputRecord> records;
+  WriteWalk walk(layout, items, records);
+  detail::WalkLayout(layout, items.size(), walk);
+  return records;
+}
+
+}  // namespace frame
