@@ -305,7 +305,9 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
     for (std::int32_t q = 1; q <= static_cast<std::int32_t>(NTOT); ++q) {
       const float stored = Floats(smr, 4 * static_cast<std::size_t>(q + NTOT * (r - 1) - 1), 1)[0];
       EXPECT_NEAR(stored, Kq(e, q), tolerance(e, q)) << "K(" << e << "," << q << ")";
-      if (q <= sys.NEQ && (q < lo || q > hi)) EXPECT_EQ(stored, 0.0f) << "outside the range of " << e;
+      if (q <= sys.NEQ && (q < lo || q > hi)) {
+        EXPECT_EQ(stored, 0.0f) << "outside the range of " << e;
+      }
     }
   }
 
