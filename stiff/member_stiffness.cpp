@@ -154,13 +154,13 @@ void ReleaseMoment(Matrix6& KB, int released, int other) {
 std::string_view MemberStiffnessStatusText(MemberStiffnessStatus status) {
   switch (status) {
     case MemberStiffnessStatus::Formed:
-      return "stiffness formed";
+      return "STIFFNESS FORMED";
     case MemberStiffnessStatus::ZAxisJointAtEnd1:
-      return "Z-axis joint coincides with end 1";
+      return "Z-AXIS JOINT COINCIDES WITH END 1";
     case MemberStiffnessStatus::ZAxisJointOnMemberLine:
-      return "Z-axis joint lies on the member's line";
+      return "Z-AXIS JOINT LIES ON THE MEMBER'S LINE";
     case MemberStiffnessStatus::NoFlexibleLength:
-      return "rigid end zones leave no flexible length";
+      return "RIGID END ZONES LEAVE NO FLEXIBLE LENGTH";
   }
   return "";
 }

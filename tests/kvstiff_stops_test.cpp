@@ -1,0 +1,290 @@
+// The stiffness stage on models that end it early or sit at its edges:
+// leftover scratch files, a restraint of a missing joint, a missing load
+// file, models it refuses, no free equation, no restraint, the solver switch.
+#include <cstring>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "shared/model_files.h"
+#include "tests/test_support.h"
+
+namespace frame {
+namespace {
+
+using testing::FileBytes;
+using testing::RunBuiltProgram;
+using testing::ScratchDirectory;
+
+const char* const kCreatedAtStart[] = {"KVTMP.EST", "KVTMP.FSM", "KVTMP.MEB", "KVTMP.SMR", "KVTMP.MAP"};
+const char* const kCreatedLater[] = {"KVTMP.RDS", "KVTMP.RMP", "KVTMP.JN", "KVTMP.RPD", "KVTMP.G2"};
+
+constexpr std::array<std::int32_t, 6> kFixed{1, 2, 3, 4, 5, 6};
+
+// A steel member model builder: joints along the given co-ordinates, one
+// section and one material.
+Model SmallModel() {
+  Model model;
+  model.titles = {"TEST MODEL"};
+  model.sections = {{1, 10.0f, 100.0f, 200.0f, 300.0f}};
+  model.stressPoints = {{}};
+  model.materials = {{1, 29000.0f, 11200.0f, 0.3f, 0.000283f, 36.0f}};
+  model.loadCases = {{"CASE 1", {}, {}, {}}};
+  return model;
+}
+
+void Finish(Model& model) {
+  model.size.NJ = static_cast<std::int32_t>(model.joints.size());
+  model.size.NM = static_cast<std::int32_t>(model.members.size());
+  model.size.NSEC = static_cast<std::int32_t>(model.sections.size());
+  model.size.NMAT = static_cast<std::int32_t>(model.materials.size());
+  model.size.NRJ = static_cast<std::int32_t>(model.restraints.size());
+  for (std::size_t i = 0; i < model.joints.size(); ++i) model.joints[i].JSEQ = static_cast<std::int32_t>(i + 1);
+}
+
+void Save(Model model) {
+  Finish(model);
+  std::ostringstream out;
+  std::istringstream in;
+  ConsoleUnit console(out, in);
+  FileUnit units(console);
+  WriteModel(units, model);
+}
+
+// The cantilever: joint 1 fixed, joint 2 free, joint 3 orients the axes.
+Model Cantilever() {
+  Model model = SmallModel();
+  model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
+  model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
+  return model;
+}
+
+std::vector<std::int32_t> Counts() {
+  const std::string g2 = FileBytes("KVTMP.G2");
+  EXPECT_EQ(g2.size(), 52u);
+  std::vector<std::int32_t> counts(11);
+  std::memcpy(counts.data(), g2.data() + 2, 44);
+  return counts;
+}
+
+TEST(KvstiffStops, LeftoverScratchFileStopsTheStageAtItsCreation) {
+  ScratchDirectory dir;
+  Save(Cantilever());
+  testing::WriteFile("KVTMP.MAP", "left over");
+  testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\r\nrun-time error F6415: OPEN(KVTMP.MAP)\r\n- file already exists\r\n");
+  EXPECT_EQ(FileBytes("KVTMP.MAP"), "left over");
+  EXPECT_EQ(FileBytes("KVTMP.EST"), "\x4B\x82");
+  EXPECT_EQ(FileBytes("KVTMP.MEB"), "\x4B\x82");
+  EXPECT_EQ(FileBytes("KVTMP.FSM"), "");
+  EXPECT_FALSE(FileUnit::exists("KVTMP.RDS"));
+  // After the clean-up the run goes through.
+  for (const char* name : kCreatedAtStart) std::filesystem::remove(name);
+  run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileUnit::exists("KVTMP.G2"));
+}
+
+TEST(KvstiffStops, LeftoverCountsFileLeavesEverythingElseWritten) {
+  ScratchDirectory dir;
+  Save(Cantilever());
+  testing::WriteFile("KVTMP.G2", "");
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\r\nrun-time error F6415: OPEN(KVTMP.G2)\r\n- file already exists\r\n");
+  EXPECT_EQ(FileBytes("KVTMP.G2"), "");
+  EXPECT_EQ(FileBytes("KVTMP.JN").size(), 18u * 6 + 2);
+}
+
+TEST(KvstiffStops, RestraintOfAMissingJointEndsTheStageWithOneLine) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.restraints.insert(model.restraints.begin(), RestraintRecord{17, kFixed, {}});
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nRESTRAINT OF JOINT 17: THE JOINT IS NOT IN KVMOD.NOD\r\n");
+  EXPECT_EQ(run.err, "");
+  for (const char* name : kCreatedAtStart) {
+    EXPECT_TRUE(FileUnit::exists(name)) << name;
+    EXPECT_LE(FileBytes(name).size(), 2u) << name << " holds a record";
+  }
+  for (const char* name : kCreatedLater) EXPECT_FALSE(FileUnit::exists(name)) << name;
+}
+
+TEST(KvstiffStops, MissingLoadFileFailsAfterThePrescribedValues) {
+  ScratchDirectory dir;
+  Save(Cantilever());
+  std::filesystem::remove("KVMOD.LDS");
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.LDS)\r\n- end of file encountered\r\n");
+  EXPECT_EQ(FileBytes("KVTMP.RDS").size(), 12u * 6 + 2);
+  EXPECT_EQ(FileBytes("KVTMP.MAP"), "\x4B\x82");
+  EXPECT_EQ(FileBytes("KVMOD.LDS"), "");  // the open created it empty
+}
+
+TEST(KvstiffStops, ShortModelFileEndsWithTheFatalReport) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  Save(model);
+  testing::WriteFile("KVMOD.NOD", "    1      .000      .000      .000    1\r\n");
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.NOD)\r\n- end of file encountered\r\n");
+}
+
+TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMember) {
+  struct Case {
+    const char* what;
+    void (*change)(Model&);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"end label", [](Model& m) { m.members[0].JB = 9; }, "MEMBER 1: JOINT 9 AT END 2 IS NOT IN KVMOD.NOD"},
+      {"z label", [](Model& m) { m.members[0].JZ = 8; }, "MEMBER 1: Z-AXIS JOINT 8 IS NOT IN KVMOD.NOD"},
+      {"section", [](Model& m) { m.members[0].MSEC = 4; }, "MEMBER 1: SECTION 4 IS NOT IN KVMOD.BEM"},
+      {"material", [](Model& m) { m.members[0].MMAT = 2; }, "MEMBER 1: MATERIAL 2 IS NOT IN KVMOD.MAT"},
+      {"joints", [](Model& m) { m.size.NJ = 601; }, "THE MODEL HAS 601 JOINTS: THIS STAGE TAKES 0 TO 600"},
+      {"negative", [](Model& m) { m.size.NM = -1; }, "THE MODEL HAS -1 MEMBERS: THIS STAGE TAKES 0 TO 1000"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    Model model = Cantilever();
+    Finish(model);
+    c.change(model);
+    std::ostringstream out;
+    std::istringstream in;
+    ConsoleUnit console(out, in);
+    FileUnit units(console);
+    WriteModel(units, model);
+    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
+    EXPECT_FALSE(FileUnit::exists("KVTMP.RDS")) << c.what;
+  }
+}
+
+TEST(KvstiffStops, DegenerateGeometryIsRefused) {
+  struct Case {
+    const char* what;
+    void (*change)(Model&);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"z at end 1", [](Model& m) { m.joints[2] = {3, 0, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT COINCIDES WITH END 1"},
+      {"z on line", [](Model& m) { m.joints[2] = {3, 240, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
+      {"vertical, z above", [](Model& m) { m.joints[1] = {2, 0, 120, 0, 0}, m.joints[2] = {3, 0, -5, 0, 0}; },
+       "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
+      {"zones", [](Model& m) { m.size.NRIG = 1, m.members[0].RLEN1 = 0.6f, m.members[0].RLEN2 = 0.4f; },
+       "MEMBER 1: RIGID END ZONES LEAVE NO FLEXIBLE LENGTH"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    Model model = Cantilever();
+    Finish(model);
+    c.change(model);
+    std::ostringstream out;
+    std::istringstream in;
+    ConsoleUnit console(out, in);
+    FileUnit units(console);
+    WriteModel(units, model);
+    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
+  }
+}
+
+TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.restraints.push_back({2, kFixed, {}});
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\x1b[44;37;1m\r\n\r\n             0 PROBLEM NBAND       .0000 PROBLEM DENSITY\r\n"
+            "Stop - Program terminated.\r\n\r\n");
+  //                    NTOT NSTIFF NBAND IR0 NLC NEQ IFLAG0 ISOLVE IS0 N99 NZL
+  const std::vector<std::int32_t> expected{18, 0, 0, 1, 1, 0, 1, -1, 1, 0, 0};
+  EXPECT_EQ(Counts(), expected);
+  EXPECT_EQ(FileBytes("KVTMP.FSM"), "");
+  EXPECT_EQ(FileBytes("KVTMP.MAP"), "\x4B\x82");
+  // Every restrained equation keeps the range (NEQ, 0) = (0, 0).
+  EXPECT_EQ(FileBytes("KVTMP.RMP"), "\x4B" + std::string(36, '\0').replace(0, 36, [] {
+              std::string r;
+              for (int i = 0; i < 36; ++i) r += std::string("\x04\0\0\0\0\x04", 6);
+              return r;
+            }()) + "\x82");
+  EXPECT_EQ(FileBytes("KVTMP.SMR").size(), 18u * 18 * 4);
+}
+
+TEST(KvstiffStops, ModelWithoutRestraints) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.restraints.clear();
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"KVTMP.RDS", "KVTMP.RMP"}) EXPECT_EQ(FileBytes(name), "\x4B\x82") << name;
+  EXPECT_EQ(FileBytes("KVTMP.SMR"), "");
+  EXPECT_FALSE(FileUnit::exists("KVTMP.RPD"));
+  const std::vector<std::int32_t> counts = Counts();
+  EXPECT_EQ(counts[3], 19);  // IR0 = NTOT + 1
+  EXPECT_EQ(counts[6], 1);   // IFLAG0
+}
+
+// A straight chain of joints along X, with one member that reaches from the
+// first joint to joint last: its span is the band.
+Model Chain(int last, int restrainedAtFirst) {
+  Model model = SmallModel();
+  for (int j = 1; j <= 22; ++j) model.joints.push_back({j, static_cast<float>(10 * (j - 1)), 0, 0, 0});
+  model.joints.push_back({23, 0, 0, 10, 0});
+  for (int j = 1; j < 22; ++j) model.members.push_back({j, j, j + 1, 23, 1, 1, 0, 0, 0, 0});
+  model.members.push_back({99, 1, last, 23, 1, 1, 0, 0, 0, 0});
+  std::array<std::int32_t, 6> code{};
+  for (int d = 1; d <= restrainedAtFirst; ++d) code[static_cast<std::size_t>(d - 1)] = d;
+  model.restraints = {{1, code, {}}, {23, kFixed, {}}};
+  return model;
+}
+
+TEST(KvstiffStops, SolverSwitchAtBandWidth127) {
+  struct Case { int last, restrained, nband, isolve; };
+  for (const Case& c : {Case{21, 0, 126, -1}, Case{22, 5, 127, 1}}) {
+    ScratchDirectory dir;
+    Save(Chain(c.last, c.restrained));
+    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::int32_t> counts = Counts();
+    EXPECT_EQ(counts[2], c.nband);
+    EXPECT_EQ(counts[7], c.isolve);
+  }
+}
+
+TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsToTheEarlier) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.joints.push_back({2, 0, 0, 0, 0});  // a second joint 2, at joint 1's place
+  model.joints[0].NODEID = 5;              // joint 1 becomes 5: the member's end 1
+  model.members[0] = {1, 5, 2, 3, 1, 1, 0, 0, 0, 0};
+  model.restraints = {{2, kFixed, {}}, {3, kFixed, {}}, {5, kFixed, {}}};
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string meb = FileBytes("KVTMP.MEB");
+  std::int32_t mja, mjb;
+  std::memcpy(&mja, meb.data() + 2 + 4, 4);
+  std::memcpy(&mjb, meb.data() + 2 + 8, 4);
+  EXPECT_EQ(mja, 1);
+  EXPECT_EQ(mjb, 4);  // the later joint labelled 2
+  // The restraint of label 2 went to the earlier joint 2 (index 2): joint 4 is free.
+  const std::string jn = FileBytes("KVTMP.JN");
+  std::int32_t first;
+  std::memcpy(&first, jn.data() + 2 + 6 * 18, 4);  // record 19: 6 bytes a record on disk
+  EXPECT_EQ(first, 1);
+}
+
+}  // namespace
+}  // namespace frame
