@@ -213,11 +213,9 @@ TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
   EXPECT_EQ(FileBytes("KVTMP.FSM"), "");
   EXPECT_EQ(FileBytes("KVTMP.MAP"), "\x4B\x82");
   // Every restrained equation keeps the range (NEQ, 0) = (0, 0).
-  EXPECT_EQ(FileBytes("KVTMP.RMP"), "\x4B" + std::string(36, '\0').replace(0, 36, [] {
-              std::string r;
-              for (int i = 0; i < 36; ++i) r += std::string("\x04\0\0\0\0\x04", 6);
-              return r;
-            }()) + "\x82");
+  std::string ranges = "\x4B";
+  for (int record = 0; record < 36; ++record) ranges += std::string("\x04\0\0\0\0\x04", 6);
+  EXPECT_EQ(FileBytes("KVTMP.RMP"), ranges + "\x82");
   EXPECT_EQ(FileBytes("KVTMP.SMR").size(), 18u * 18 * 4);
 }
 
