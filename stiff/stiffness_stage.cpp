@@ -89,11 +89,6 @@ void CheckMembers(StiffnessStage& stage) {
   }
 }
 
-std::vector<std::byte> MemberGeometryBytes(const StageMember& m, float XL, float W, const std::array<float, 9>& R) {
-  return PackValues(m.MNO, m.MJA, m.MJB, XL, W, m.IPIN1, m.IPIN2, R[0], R[1], R[2], R[3], R[4], R[5], R[6], R[7],
-                    R[8], m.RLEN1, m.RLEN2, m.MSEC);
-}
-
 }  // namespace
 
 MemberData StiffnessStage::memberData(const StageMember& m) const {
@@ -255,14 +250,13 @@ void AssembleStiffness(StiffnessStage& stage) {
   const std::int32_t NEQ = n.NEQ, IR0 = n.IR0, NTOT = stage.NTOT, NBAND = stage.profile.NBAND;
   const std::int32_t NRDOF = NTOT - IR0 + 1;
 
-  stage.JCMIN.assign(static_cast<std::size_t>(std::max(0, NRDOF)), NEQ);
-  stage.JCMAX.assign(static_cast<std::size_t>(std::max(0, NRDOF)), 0);
+  stage.ranges.assign(static_cast<std::size_t>(std::max(0, NRDOF)), SupportColumnRange{NEQ, 0});
   stage.NSTIFF = NBAND * NEQ;
   DirectRecordFile& fsm = units.direct(kFsmUnit);
   DirectRecordFile& smr = units.direct(kSmrUnit);
-  for (std::int64_t r = 1; r <= stage.NSTIFF; ++r) fsm.writeFloat(r, 0.0f);
+  for (std::int64_t record = 1; record <= stage.NSTIFF; ++record) fsm.writeFloat(record, 0.0f);
   const std::int64_t supportRecords = static_cast<std::int64_t>(NTOT) * std::max(0, NRDOF);
-  for (std::int64_t r = 1; r <= supportRecords; ++r) smr.writeFloat(r, 0.0f);
+  for (std::int64_t record = 1; record <= supportRecords; ++record) smr.writeFloat(record, 0.0f);
   stage.NZL = 0;
 
   std::vector<std::int32_t> MJA, MJB, MSEC;
@@ -282,8 +276,9 @@ void AssembleStiffness(StiffnessStage& stage) {
   ScratchRecordFile& meb = units.scratch(kMebUnit);
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
+    MemberGeometryRecord geometry{m.MNO, m.MJA, m.MJB, 0.0f, 0.0f, m.IPIN1, m.IPIN2, {}, m.RLEN1, m.RLEN2, m.MSEC};
     if (stage.isRigidLink(m)) {
-      meb.writeRecord(MemberGeometryBytes(m, 0.0f, 0.0f, {}));
+      geometry.write(meb);
       continue;
     }
     FormedMemberStiffness formed = FormMemberStiffness(stage.memberData(m));
@@ -303,10 +298,11 @@ void AssembleStiffness(StiffnessStage& stage) {
       for (std::size_t q = 0; q < 12; ++q) {
         if (K[p][q] == 0.0f || LM[q] < 1 || LM[q] > NTOT) continue;
         if (LM[q] <= NEQ) {
-          stage.JCMIN[static_cast<std::size_t>(r - 1)] = std::min(stage.JCMIN[static_cast<std::size_t>(r - 1)], LM[q]);
-          stage.JCMAX[static_cast<std::size_t>(r - 1)] = std::max(stage.JCMAX[static_cast<std::size_t>(r - 1)], LM[q]);
+          SupportColumnRange& range = stage.ranges[static_cast<std::size_t>(r - 1)];
+          range.JCMIN = std::min(range.JCMIN, LM[q]);
+          range.JCMAX = std::max(range.JCMAX, LM[q]);
         }
-        const std::int64_t record = LM[q] + static_cast<std::int64_t>(NTOT) * (r - 1);
+        const std::int64_t record = SupportStiffnessRecord(LM[q], r, NTOT);
         smr.writeFloat(record, K[p][q] + smr.readFloat(record));
       }
     }
@@ -315,21 +311,24 @@ void AssembleStiffness(StiffnessStage& stage) {
       if (LM[p] < 1 || LM[p] > NEQ) continue;
       for (std::size_t q = 0; q < 12; ++q) {
         if (K[p][q] == 0.0f || LM[q] > NEQ || LM[q] < LM[p]) continue;
-        const std::int64_t record = LM[p] + static_cast<std::int64_t>(NBAND - 1) * LM[q];
+        const std::int64_t record = BandCoefficientRecord(LM[p], LM[q], NBAND);
         fsm.writeFloat(record, K[p][q] + fsm.readFloat(record));
       }
     }
 
     const float W = stage.sections[static_cast<std::size_t>(m.section)].AREA *
                     stage.materials[static_cast<std::size_t>(m.material)].WGHT;
-    meb.writeRecord(MemberGeometryBytes(m, static_cast<float>(formed.XL), W, formed.R));
+    geometry.XL = static_cast<float>(formed.XL);
+    geometry.W = W;
+    geometry.R = formed.R;
+    geometry.write(meb);
   }
 }
 
 void SupportDisplacementLoads(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   const std::int32_t NTOT = stage.NTOT, IR0 = stage.numbering.IR0;
-  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::Unknown, FileKind::Direct, 4);
+  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
   units.open(kTableUnit, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
   DirectRecordFile& smr = units.direct(kSmrUnit);
   // One running sum per equation; the restrained equations are taken in
@@ -339,7 +338,7 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
     const std::int32_t r = e - IR0 + 1;
     const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
     for (std::int32_t i = 1; i <= NTOT; ++i) {
-      const double K = smr.readFloat(i + static_cast<std::int64_t>(NTOT) * (r - 1));
+      const double K = smr.readFloat(SupportStiffnessRecord(i, r, NTOT));
       float& s = PDLOAD[static_cast<std::size_t>(i - 1)];
       s = static_cast<float>(static_cast<double>(s) - value * K);
     }
@@ -360,10 +359,7 @@ void WriteStageSummary(StiffnessStage& stage) {
   units.close(kSmrUnit);
 
   units.open(kTableUnit, kSupportColumnRangeFile, OpenStatus::New, FileKind::Unformatted);
-  for (std::size_t r = 0; r < stage.JCMIN.size(); ++r) {
-    units.scratch(kTableUnit).writeValues(stage.JCMIN[r]);
-    units.scratch(kTableUnit).writeValues(stage.JCMAX[r]);
-  }
+  for (const SupportColumnRange& range : stage.ranges) range.write(units.scratch(kTableUnit));
   units.close(kTableUnit);
 
   units.open(kTableUnit, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
@@ -383,9 +379,9 @@ void WriteStageSummary(StiffnessStage& stage) {
 
   units.open(kCountsUnit, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   stage.ISOLVE = stage.profile.NBAND <= 126 ? -1 : 1;
-  units.scratch(kCountsUnit)
-      .writeValues(stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0, stage.NLC, n.NEQ, stage.IFLAG0, stage.ISOLVE,
-                   n.IS0, n.N99, stage.NZL, stage.profile.DENS);
+  const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0, stage.NLC, n.NEQ,
+                                    stage.IFLAG0, stage.ISOLVE, n.IS0, n.N99, stage.NZL, stage.profile.DENS};
+  counts.write(units.scratch(kCountsUnit));
   units.close(kCountsUnit);
 }
 
@@ -395,9 +391,9 @@ void StiffnessStageMain(FileUnit& units) {
 
   units.open(kModelUnit, kGeneralFile);
   units.open(kEstUnit, kElementStiffnessFile, OpenStatus::New, FileKind::Unformatted);
-  units.open(kFsmUnit, kBandFile, OpenStatus::New, FileKind::Direct, 4);
+  units.open(kFsmUnit, kBandFile, OpenStatus::New, FileKind::Direct, kCoefficientRecordLength);
   units.open(kMebUnit, kMemberGeometryFile, OpenStatus::New, FileKind::Unformatted);
-  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::New, FileKind::Direct, 4);
+  units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::New, FileKind::Direct, kCoefficientRecordLength);
   units.open(kMapUnit, kRowBandWidthFile, OpenStatus::New, FileKind::Unformatted);
 
   StiffnessStage stage(units);

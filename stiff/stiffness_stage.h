@@ -12,21 +12,10 @@
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
 #include "shared/program_stop.h"
+#include "shared/scratch_records.h"
 #include "stiff/member_stiffness.h"
 
 namespace frame {
-
-// Scratch files of the stage, in the order in which it creates them.
-inline constexpr const char* kElementStiffnessFile = "KVTMP.EST";
-inline constexpr const char* kBandFile = "KVTMP.FSM";
-inline constexpr const char* kMemberGeometryFile = "KVTMP.MEB";
-inline constexpr const char* kSupportStiffnessFile = "KVTMP.SMR";
-inline constexpr const char* kRowBandWidthFile = "KVTMP.MAP";
-inline constexpr const char* kPrescribedValueFile = "KVTMP.RDS";
-inline constexpr const char* kSupportColumnRangeFile = "KVTMP.RMP";
-inline constexpr const char* kEquationNumberFile = "KVTMP.JN";
-inline constexpr const char* kSupportLoadFile = "KVTMP.RPD";
-inline constexpr const char* kAnalysisCountsFile = "KVTMP.G2";
 
 // Sizes the stage is built for.
 inline constexpr std::int32_t kMaxJoints = 600;
@@ -34,13 +23,6 @@ inline constexpr std::int32_t kMaxMembers = 1000;
 inline constexpr std::int32_t kMaxSections = 100;
 inline constexpr std::int32_t kMaxMaterials = 10;
 inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
-
-// The twelve counts and the density of "KVTMP.G2", in record order.
-struct AnalysisCountsRecord {
-  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0,
-               N99 = 0, NZL = 0;
-  float DENS = 0.0f;
-};
 
 // One member of the stage's member table: labels as read and the joint
 // indices they resolve to (0 when no joint has the label).
@@ -67,8 +49,8 @@ struct StiffnessStage {
   std::vector<MaterialRecord> materials;
   EquationNumbering numbering;
   BandProfile profile;
-  std::vector<float> PVAL;                  // prescribed values by restrained index
-  std::vector<std::int32_t> JCMIN, JCMAX;   // the SupportColumnRange pairs
+  std::vector<float> PVAL;                 // prescribed values by restrained index
+  std::vector<SupportColumnRange> ranges;  // by restrained index
 
   bool isRigidLink(const StageMember& m) const { return m.MSEC == kRigidLinkSection; }
   // The data FormMemberStiffness needs for a member that is not a link.
