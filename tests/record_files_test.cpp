@@ -1,7 +1,9 @@
 // Bytes on disk of text, sequential scratch and direct files, and the unit rules.
 #include "shared/file_unit.h"
 
+#include <csignal>
 #include <sstream>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,36 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   units.text(5).writeRecord("x");  // written at once: replaced
   units.close(5);
   EXPECT_EQ(FileBytes("KVMOD.NOD"), "x\r\n");
+}
+
+// Writes past a file size limit of 100 bytes; exits 0 when the unit
+// reported the refused write as a full disk.
+[[noreturn]] void WritePastTheSizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{100, 100};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::ostringstream out;
+  std::istringstream in;
+  ConsoleUnit console(out, in);
+  FileUnit units(console);
+  int code = 0;
+  try {
+    units.open(1, "KVSTIFF.OUT");
+    for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
+    units.close(1);
+  } catch (const RunTimeError& error) {
+    code = error.code();
+    std::fputs(error.what(), stderr);
+  }
+  std::exit(code == code::kDiskFull ? 0 : 1);
+}
+
+// A write that the system refuses because the disk (here: the file size
+// limit) is full ends with F6422 on that unit.
+TEST(FileUnitDeath, RefusedWriteIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScratchDirectory dir;
+  EXPECT_EXIT(WritePastTheSizeLimit(), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
 }
 
 }  // namespace
