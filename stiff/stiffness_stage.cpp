@@ -24,6 +24,9 @@ constexpr int kRdsUnit = 3;
 constexpr int kTableUnit = 6;
 constexpr int kCountsUnit = 5;
 
+// The largest count that a five-column integer field holds.
+constexpr std::int32_t kLargestFieldCount = 99999;
+
 std::string Format(const char* format, auto... values) {
   char line[160];
   std::snprintf(line, sizeof line, format, values...);
@@ -139,7 +142,9 @@ void ReadModelData(StiffnessStage& stage) {
   CheckCount("RIGID-END MEMBERS", size.NRIG, size.NM);
   CheckCount("SECTIONS", size.NSEC, kMaxSections);
   CheckCount("MATERIALS", size.NMAT, kMaxMaterials);
-  CheckCount("RESTRAINED JOINTS", size.NRJ, kMaxRestrainedEquations);
+  // Restraint records are read from the file in both passes and need no
+  // table of their own; only a negative count cannot be taken.
+  CheckCount("RESTRAINT RECORDS", size.NRJ, kLargestFieldCount);
   stage.NTOT = 6 * size.NJ;
 
   units.open(kModelUnit, kJointFile);
