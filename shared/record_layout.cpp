@@ -134,7 +134,7 @@ void Item::storeBytes(std::string_view characters) const {
   const std::size_t size = length();
   const std::size_t copied = characters.size() < size ? characters.size() : size;
   char* target = kind_ == Kind::Text ? static_cast<std::string*>(place_)->data() : static_cast<char*>(place_);
-  std::memcpy(target, characters.data(), copied);
+  if (copied != 0) std::memcpy(target, characters.data(), copied);
   std::memset(target + copied, ' ', size - copied);
 }
 
@@ -171,7 +171,8 @@ class LayoutParser {
 
   LayoutParser(std::string_view text, std::vector<Element>& elements) : text_(text), elements_(elements) {}
 
-  // Parses the whole text; returns the columns of one pass.
+  // Parses the whole text; returns the columns of one pass (an A without
+  // width counted as one).
   long long parse() {
     skipBlanks();
     if (!take('(')) fail("a layout starts with '('");
@@ -364,7 +365,7 @@ class LayoutParser {
 
 RecordLayout::RecordLayout(std::string_view text) : text_(text) {
   LayoutParser parser(text, elements_);
-  passColumns_ = static_cast<int>(parser.parse());
+  parser.parse();
   reversionIndex_ = parser.lastOuterGroup();
   for (std::size_t i = static_cast<std::size_t>(reversionIndex_); i < elements_.size(); ++i)
     if (IsDataOp(elements_[i].op)) reversionHasData_ = true;

@@ -139,9 +139,6 @@ class RecordLayout {
   // if the items were used up: the rest of the items are not written or
   // stored.
   bool reversionHasData() const { return reversionHasData_; }
-  // Columns that one pass over the layout covers (an A without width counted
-  // as one); a hint for the size of a record.
-  int passColumns() const { return passColumns_; }
   const std::string& text() const { return text_; }
 
   static constexpr int kMaxNumber = 32767;
@@ -153,7 +150,6 @@ class RecordLayout {
   std::vector<Element> elements_;
   int reversionIndex_ = 0;
   bool reversionHasData_ = false;
-  int passColumns_ = 0;
 };
 
 // One finished output record and whether a PromptEnd was carried out in it.

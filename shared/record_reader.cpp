@@ -159,25 +159,30 @@ bool IsInfinite(double value) {
   return (std::bit_cast<std::uint64_t>(value) & 0x7fffffffffffffffull) == 0x7ff0000000000000ull;
 }
 
+// m x 10^exponent correctly rounded to the place's precision (narrow: 32
+// bits) when one operation on exact operands gives it; false otherwise.
+bool ConvertQuickly(std::uint64_t m, long long exponent, bool negative, bool narrow, double& value) {
+  if (m > (1ull << 53) || exponent < -22 || exponent > 22) return false;
+  const auto exact = static_cast<double>(m);
+  double rounded = exponent >= 0 ? exact * kExactPowersOfTen[static_cast<std::size_t>(exponent)]
+                                 : exact / kExactPowersOfTen[static_cast<std::size_t>(-exponent)];
+  // Rounding a correctly rounded double to float is exact unless the double
+  // fell on a midpoint between two floats.
+  if (narrow) {
+    if (IsFloatMidpoint(rounded)) return false;
+    rounded = static_cast<double>(static_cast<float>(rounded));
+  }
+  value = negative ? -rounded : rounded;
+  return true;
+}
+
 // The value of a real field, correctly rounded to the place's precision
 // (narrow: 32 bits); F6104 beyond the place's range.
 double ConvertReal(const RealText& real, bool narrow) {
   if (real.count == 0) return real.negative ? -0.0 : 0.0;
-  // Short digit strings with small exponents: one correctly rounded
-  // operation on exact operands.
-  if (!real.sticky && real.count <= 19 && real.leading <= (1ull << 53) && real.exponent >= -22 &&
-      real.exponent <= 22) {
-    const auto m = static_cast<double>(real.leading);
-    const double value = real.exponent >= 0 ? m * kExactPowersOfTen[static_cast<std::size_t>(real.exponent)]
-                                            : m / kExactPowersOfTen[static_cast<std::size_t>(-real.exponent)];
-    // Rounding a correctly rounded double to float is exact unless the
-    // double fell on a midpoint between two floats.
-    if (!narrow) return real.negative ? -value : value;
-    if (!IsFloatMidpoint(value)) {
-      const auto f = static_cast<double>(static_cast<float>(value));
-      return real.negative ? -f : f;
-    }
-  }
+  double value;
+  if (!real.sticky && real.count <= 19 && ConvertQuickly(real.leading, real.exponent, real.negative, narrow, value))
+    return value;
   // Everything else: the library's exact conversion of the digit string,
   // with the floating-point exceptions held so that an overflow cannot trap.
   std::array<char, RealText::kMaxDigits + 32> text;
@@ -195,11 +200,44 @@ double ConvertReal(const RealText& real, bool narrow) {
   const int savedErrno = errno;
   std::fenv_t environment;
   feholdexcept(&environment);
-  const double value = narrow ? static_cast<double>(std::strtof(text.data(), nullptr)) : std::strtod(text.data(), nullptr);
+  value = narrow ? static_cast<double>(std::strtof(text.data(), nullptr)) : std::strtod(text.data(), nullptr);
   fesetenv(&environment);
   errno = savedErrno;
   if (IsInfinite(value)) Fail(code::kRealOutOfRange);
   return value;
+}
+
+// The common real field, blanks, an optional sign and up to 19 digits with
+// at most one point, read at once; false for every other field, which the
+// general path then reads or refuses.
+bool ReadPlainReal(std::string_view field, int decimals, bool narrow, double& value) {
+  std::uint64_t m = 0;
+  int digits = 0;
+  int fractionDigits = 0;
+  bool point = false;
+  bool sign = false;
+  bool negative = false;
+  for (const char c : field) {
+    if (IsDigit(c)) {
+      if (++digits > 19) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      fractionDigits += point ? 1 : 0;
+    } else if (IsBlank(c)) {
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if ((c == '-' || c == '+') && !sign && !point && digits == 0) {
+      sign = true;
+      negative = c == '-';
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) {
+    if (sign || point) return false;
+    value = 0.0;
+    return true;
+  }
+  return ConvertQuickly(m, point ? -fractionDigits : -decimals, negative, narrow, value);
 }
 
 // Logical field: an optional '.', then T or F in either case; nothing typed
@@ -251,9 +289,13 @@ class ReadWalk {
         }
         break;
       case Op::Fixed:
-      case Op::Exponent:
-        item.storeReal(ConvertReal(SplitReal(field, e.decimals), item.kind() == Item::Kind::Float32));
+      case Op::Exponent: {
+        const bool narrow = item.kind() == Item::Kind::Float32;
+        double value;
+        if (!ReadPlainReal(field, e.decimals, narrow, value)) value = ConvertReal(SplitReal(field, e.decimals), narrow);
+        item.storeReal(value);
         break;
+      }
       case Op::Logical:
         item.storeLogical(ParseLogical(field));
         break;
@@ -266,14 +308,13 @@ class ReadWalk {
   // The next width columns, or fewer up to a comma (which is passed over)
   // or the end of the record.
   std::string_view numericField(std::size_t width) {
-    const std::string_view rest = std::string_view(record_).substr(at_, width);
-    const std::size_t comma = rest.find(',');
-    if (comma != std::string_view::npos) {
-      at_ += comma + 1;
-      return rest.substr(0, comma);
-    }
-    at_ += rest.size();
-    return rest;
+    const char* begin = record_.data() + at_;
+    const char* end = begin + std::min(width, record_.size() - at_);
+    const char* c = begin;
+    while (c != end && *c != ',') ++c;
+    const auto length = static_cast<std::size_t>(c - begin);
+    at_ += c == end ? length : length + 1;
+    return std::string_view(begin, length);
   }
 
   // Aw keeps the rightmost characters of a wider field; a narrower field or

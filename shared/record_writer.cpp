@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "shared/record_layout.h"
 #include "shared/record_walk.h"
@@ -52,10 +54,16 @@ struct DecimalDigits {
   int exponent;
 };
 
-// Splits m x 2^e x 10^s into its whole part and the comparison of its
-// fraction with one half (-1 below, 0 equal, 1 above), exactly in 128 bits;
-// false when 128 bits do not suffice.
-bool ScaleExactly(std::uint64_t m, int e, int s, Wide& whole, int& versusHalf) {
+// How the fraction left over by ScaleExactly compares with one half.
+enum class Fraction { Zero, BelowHalf, Half, AboveHalf };
+
+// Splits m x 2^e x 10^s into its whole part and its fraction, exactly in
+// 128 bits; false when 128 bits do not suffice.
+bool ScaleExactly(std::uint64_t m, int e, int s, Wide& whole, Fraction& fraction) {
+  const auto compare = [](Wide rest, Wide half) {
+    if (rest == 0) return Fraction::Zero;
+    return rest < half ? Fraction::BelowHalf : (rest > half ? Fraction::AboveHalf : Fraction::Half);
+  };
   if (s >= 0) {
     if (s >= static_cast<int>(kWidePowersOfTen.size())) return false;
     const Wide power = kWidePowersOfTen[s];
@@ -64,15 +72,13 @@ bool ScaleExactly(std::uint64_t m, int e, int s, Wide& whole, int& versusHalf) {
     if (e >= 0) {
       if (BitLength(scaled) + e > 127) return false;
       whole = scaled << e;
-      versusHalf = -1;
+      fraction = Fraction::Zero;
       return true;
     }
     const int shift = -e;
     if (shift > 126) return false;
     whole = scaled >> shift;
-    const Wide rest = scaled - (whole << shift);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    versusHalf = rest < half ? -1 : (rest > half ? 1 : 0);
+    fraction = compare(scaled - (whole << shift), static_cast<Wide>(1) << (shift - 1));
     return true;
   }
   const int t = -s;
@@ -81,8 +87,7 @@ bool ScaleExactly(std::uint64_t m, int e, int s, Wide& whole, int& versusHalf) {
   const Wide value = static_cast<Wide>(m) << e;
   const Wide power = kWidePowersOfTen[t];
   whole = value / power;
-  const Wide twiceRest = (value - whole * power) << 1;
-  versusHalf = twiceRest < power ? -1 : (twiceRest > power ? 1 : 0);
+  fraction = compare((value - whole * power) << 1, power);
   return true;
 }
 
@@ -113,20 +118,29 @@ DecimalDigits SixteenDigits(double magnitude) {
   // 2^log2 <= magnitude < 2^(log2 + 1), so the decimal exponent is p or p + 1.
   const int log2 = e + (64 - std::countl_zero(m)) - 1;
   int p = ((log2 * 78913) >> 18) + 1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
     Wide whole;
-    int versusHalf;
-    if (!ScaleExactly(m, e, 16 - p, whole, versusHalf)) break;
-    if (whole >= kSixteenDigits) {
-      ++p;
-      continue;
-    }
+    Fraction fraction;
+    if (!ScaleExactly(m, e, 16 - p, whole, fraction)) break;
     if (whole < kSixteenDigits / 10) {
       --p;
       continue;
     }
+    if (whole >= kSixteenDigits) {
+      // Seventeen digits: the last one joins the fraction.
+      if (whole >= kSixteenDigits * 10) break;
+      const auto seventeen = static_cast<std::uint64_t>(whole);
+      const std::uint64_t last = seventeen % 10;
+      whole = seventeen / 10;
+      ++p;
+      if (last == 5) {
+        fraction = fraction == Fraction::Zero ? Fraction::Half : Fraction::AboveHalf;
+      } else if (last != 0 || fraction != Fraction::Zero) {
+        fraction = last > 5 ? Fraction::AboveHalf : Fraction::BelowHalf;
+      }
+    }
     auto digits = static_cast<std::uint64_t>(whole);
-    if (versusHalf > 0 || (versusHalf == 0 && (digits & 1) != 0)) ++digits;
+    if (fraction == Fraction::AboveHalf || (fraction == Fraction::Half && (digits & 1) != 0)) ++digits;
     if (digits == kSixteenDigits) {
       digits /= 10;
       ++p;
@@ -135,6 +149,28 @@ DecimalDigits SixteenDigits(double magnitude) {
   }
   return SixteenDigitsByLibrary(magnitude);
 }
+
+// x / 10^n and x % 10^n for 0 <= n <= 16, with constant divisors so that
+// no division instruction is needed.
+template <int... N>
+std::uint64_t DividePowerOfTenImpl(std::uint64_t x, int n, std::uint64_t& rest, std::integer_sequence<int, N...>) {
+  std::uint64_t quotient = x;
+  rest = 0;
+  ((n == N ? (quotient = x / kPowersOfTen[N], rest = x % kPowersOfTen[N], true) : false) || ...);
+  return quotient;
+}
+std::uint64_t DividePowerOfTen(std::uint64_t x, int n, std::uint64_t& rest) {
+  return DividePowerOfTenImpl(x, n, rest, std::make_integer_sequence<int, 17>{});
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 // The digits a field shows: digit[i] for i < count, '0' beyond.
 struct ShownDigits {
@@ -149,9 +185,9 @@ ShownDigits RoundHalfUp(std::uint64_t digits, int keep, int& exponent) {
   ShownDigits shown;
   std::uint64_t kept = digits;
   if (keep < 16) {
-    const std::uint64_t unit = kPowersOfTen[16 - keep];
-    kept = digits / unit;
-    if (digits % unit >= unit / 2) ++kept;
+    std::uint64_t rest;
+    kept = DividePowerOfTen(digits, 16 - keep, rest);
+    if (rest >= kPowersOfTen[16 - keep] / 2) ++kept;
     if (kept == kPowersOfTen[keep]) {
       shown.digit[0] = '1';
       shown.count = 1;
@@ -160,10 +196,13 @@ ShownDigits RoundHalfUp(std::uint64_t digits, int keep, int& exponent) {
     }
   }
   shown.count = keep;
-  for (int i = keep - 1; i >= 0; --i) {
-    shown.digit[static_cast<std::size_t>(i)] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
+  std::size_t i = static_cast<std::size_t>(keep);
+  for (; i >= 2; i -= 2) {
+    const std::uint64_t pair = kept % 100;
+    kept /= 100;
+    std::memcpy(&shown.digit[i - 2], &kDigitPairs[2 * pair], 2);
   }
+  if (i == 1) shown.digit[0] = static_cast<char>('0' + kept);
   return shown;
 }
 
@@ -194,12 +233,54 @@ RealParts Decompose(double x) {
   return parts;
 }
 
+// The characters of the record being built: a buffer on the stack that
+// moves to the heap only for very long records.
+class RecordText {
+ public:
+  RecordText() = default;
+  RecordText(const RecordText&) = delete;
+  RecordText& operator=(const RecordText&) = delete;
+
+  // Makes room for n more characters and returns where they go.
+  char* grow(std::size_t n) {
+    if (n > capacity_ - size_) enlarge(size_ + n);
+    char* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
+  void append(std::string_view s) {
+    if (!s.empty()) std::memcpy(grow(s.size()), s.data(), s.size());
+  }
+  void append(std::size_t n, char c) {
+    if (n != 0) std::memset(grow(n), c, n);
+  }
+  std::string_view view() const { return std::string_view(data_, size_); }
+  void clear() { size_ = 0; }
+
+ private:
+  void enlarge(std::size_t needed) {
+    std::string larger(std::max(needed, 2 * capacity_), ' ');
+    std::memcpy(larger.data(), data_, size_);
+    heap_ = std::move(larger);
+    data_ = heap_.data();
+    capacity_ = heap_.size();
+  }
+
+  std::array<char, 256> local_;
+  std::string heap_;
+  char* data_ = local_.data();
+  std::size_t size_ = 0;
+  std::size_t capacity_ = local_.size();
+};
+
 // Appends fields to one record; every field takes exactly its width.
 class FieldWriter {
  public:
-  explicit FieldWriter(std::string& out) : out_(out) {}
+  explicit FieldWriter(RecordText& out) : out_(out) {}
 
-  void asterisks(int width) { out_.append(static_cast<std::size_t>(width), '*'); }
+  void asterisks(int width) {
+    if (width > 0) out_.append(static_cast<std::size_t>(width), '*');
+  }
 
   // Reserves a field of width columns for a string of length columns and
   // returns where the string goes, or nullptr (and asterisks) when it is
@@ -209,13 +290,15 @@ class FieldWriter {
       asterisks(width);
       return nullptr;
     }
-    const std::size_t start = out_.size();
-    out_.resize(start + static_cast<std::size_t>(width), ' ');
-    return out_.data() + start + (width - length);
+    char* field = out_.grow(static_cast<std::size_t>(width));
+    const auto blanks = static_cast<std::size_t>(width - length);
+    std::memset(field, ' ', blanks);
+    return field + blanks;
   }
 
   void text(int width, std::string_view s) {
-    if (char* to = rightAligned(width, static_cast<long long>(s.size()))) std::copy(s.begin(), s.end(), to);
+    if (char* to = rightAligned(width, static_cast<long long>(s.size())); to && !s.empty())
+      std::memcpy(to, s.data(), s.size());
   }
 
   void special(int width, const RealParts& parts) {
@@ -309,35 +392,33 @@ class FieldWriter {
   }
 
  private:
-  std::string& out_;
+  RecordText& out_;
 };
 
 // The walk's visitor for a write.
 class WriteWalk {
  public:
-  WriteWalk(const RecordLayout& layout, std::span<const Item> items, std::vector<OutputRecord>& records)
-      : items_(items), records_(records), hint_(std::min(layout.passColumns(), 256)) {
-    recordEnd();
-  }
+  WriteWalk(std::span<const Item> items, std::vector<OutputRecord>& records) : items_(items), records_(records) {}
 
   void literal(const RecordLayout::Element& e) {
     flushBlanks();
-    current().text.append(e.text);
+    text_.append(e.text);
   }
   void skip(int n) { pendingBlanks_ += static_cast<std::size_t>(n); }
   void recordEnd() {
+    records_.push_back(OutputRecord{std::string(text_.view()), promptEnd_});
+    text_.clear();
+    promptEnd_ = false;
     pendingBlanks_ = 0;
-    records_.emplace_back();
-    current().text.reserve(static_cast<std::size_t>(hint_));
   }
-  void promptEnd() { current().promptEnd = true; }
+  void promptEnd() { promptEnd_ = true; }
 
   void data(const RecordLayout::Element& e, std::size_t index) {
     using Op = RecordLayout::Op;
     const Item& item = items_[index];
     if (const int code = detail::KindMismatch(e.op, item.kind())) throw RunTimeError(code, Statement::Write);
     flushBlanks();
-    FieldWriter field(current().text);
+    FieldWriter field(text_);
     const int maxDigits = item.kind() == Item::Kind::Float64 ? 16 : 7;
     switch (e.op) {
       case Op::Integer:
@@ -363,17 +444,16 @@ class WriteWalk {
   }
 
  private:
-  OutputRecord& current() { return records_.back(); }
   // Blanks of nX are written only when something follows them.
   void flushBlanks() {
-    if (pendingBlanks_ == 0) return;
-    current().text.append(pendingBlanks_, ' ');
+    text_.append(pendingBlanks_, ' ');
     pendingBlanks_ = 0;
   }
 
   std::span<const Item> items_;
   std::vector<OutputRecord>& records_;
-  int hint_;
+  RecordText text_;
+  bool promptEnd_ = false;
   std::size_t pendingBlanks_ = 0;
 };
 
@@ -381,8 +461,9 @@ class WriteWalk {
 
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items) {
   std::vector<OutputRecord> records;
-  WriteWalk walk(layout, items, records);
+  WriteWalk walk(items, records);
   detail::WalkLayout(layout, items.size(), walk);
+  walk.recordEnd();  // the record the walk stopped in
   return records;
 }
 

@@ -337,6 +337,8 @@ TEST(RecordReader, ReadsRealsWithImpliedDecimalsAndExponents) {
   EXPECT_EQ(ReadOne<float>("(E10.3)", "-.5e-1"), -0.05f);
   EXPECT_EQ(ReadOne<float>("(F10.3)", " 1 . 5 "), 1.5f);
   EXPECT_EQ(ReadOne<float>("(F10.3)", "."), 0.0f);
+  EXPECT_EQ(ReadOne<float>("(F10.3)", "-"), 0.0f);
+  EXPECT_EQ(ReadOne<float>("(F10.3)", "-0"), 0.0f);
   EXPECT_EQ(ReadOne<float>("(F10.3)", ""), 0.0f);
   EXPECT_EQ(ReadOne<float>("(F10.3)", "0.1"), 0.1f);
   // What F10.4 writes, F10.3 reads back unchanged: the typed point governs.
@@ -359,12 +361,17 @@ TEST(RecordReader, RoundsRealsCorrectly) {
   EXPECT_EQ(ReadOne<double>("(F40.0)", "1E300"), 1e300);
   EXPECT_EQ(ReadOne<double>("(F40.0)", "1E40"), 1e40);
   EXPECT_EQ(ReadOne<double>("(F40.0)", "2.2250738585072011E-308"), 2.2250738585072011E-308);
+  // Every float printed with nine digits reads back as itself; fixed
+  // notation reads as the C library reads it.
   std::mt19937 random(7);
   for (int i = 0; i < 2000; ++i) {
     const float f = std::bit_cast<float>(static_cast<std::uint32_t>(random() & 0x7f7fffffu));
     char text[40];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
     ASSERT_EQ(ReadOne<float>("(F40.0)", text), f) << text;
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 7), (static_cast<double>(random()) - 2e9) / 1e3);
+    ASSERT_EQ(ReadOne<float>("(F40.0)", text), std::strtof(text, nullptr)) << text;
+    ASSERT_EQ(ReadOne<double>("(F40.0)", text), std::strtod(text, nullptr)) << text;
   }
 }
 
