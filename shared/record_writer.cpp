@@ -150,17 +150,11 @@ DecimalDigits SixteenDigits(double magnitude) {
   return SixteenDigitsByLibrary(magnitude);
 }
 
-// x / 10^n and x % 10^n for 0 <= n <= 16, with constant divisors so that
-// no division instruction is needed.
-template <int... N>
-std::uint64_t DividePowerOfTenImpl(std::uint64_t x, int n, std::uint64_t& rest, std::integer_sequence<int, N...>) {
-  std::uint64_t quotient = x;
-  rest = 0;
-  ((n == N ? (quotient = x / kPowersOfTen[N], rest = x % kPowersOfTen[N], true) : false) || ...);
-  return quotient;
-}
+// x / 10^n and x % 10^n for 0 <= n <= 16.
 std::uint64_t DividePowerOfTen(std::uint64_t x, int n, std::uint64_t& rest) {
-  return DividePowerOfTenImpl(x, n, rest, std::make_integer_sequence<int, 17>{});
+  const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(n)];
+  rest = x % divisor;
+  return x / divisor;
 }
 
 constexpr std::array<char, 200> kDigitPairs = [] {
