@@ -42,13 +42,15 @@ void Finish(Model& model) {
   for (std::size_t i = 0; i < model.joints.size(); ++i) model.joints[i].JSEQ = static_cast<std::int32_t>(i + 1);
 }
 
+// Writes the model's files as they stand, counts included.
+void SaveAsIs(const Model& model) {
+  testing::QuietUnits quiet;
+  WriteModel(quiet.units, model);
+}
+
 void Save(Model model) {
   Finish(model);
-  std::ostringstream out;
-  std::istringstream in;
-  ConsoleUnit console(out, in);
-  FileUnit units(console);
-  WriteModel(units, model);
+  SaveAsIs(model);
 }
 
 // The cantilever: joint 1 fixed, joint 2 free, joint 3 orients the axes.
@@ -136,7 +138,7 @@ TEST(KvstiffStops, ShortModelFileEndsWithTheFatalReport) {
   EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.NOD)\r\n- end of file encountered\r\n");
 }
 
-TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMember) {
+TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrCount) {
   struct Case {
     const char* what;
     void (*change)(Model&);
@@ -149,34 +151,9 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMember) {
       {"material", [](Model& m) { m.members[0].MMAT = 2; }, "MEMBER 1: MATERIAL 2 IS NOT IN KVMOD.MAT"},
       {"joints", [](Model& m) { m.size.NJ = 601; }, "THE MODEL HAS 601 JOINTS: THIS STAGE TAKES 0 TO 600"},
       {"negative", [](Model& m) { m.size.NM = -1; }, "THE MODEL HAS -1 MEMBERS: THIS STAGE TAKES 0 TO 1000"},
-  };
-  for (const Case& c : cases) {
-    ScratchDirectory dir;
-    Model model = Cantilever();
-    Finish(model);
-    c.change(model);
-    std::ostringstream out;
-    std::istringstream in;
-    ConsoleUnit console(out, in);
-    FileUnit units(console);
-    WriteModel(units, model);
-    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
-    EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
-    EXPECT_FALSE(FileUnit::exists("KVTMP.RDS")) << c.what;
-  }
-}
-
-TEST(KvstiffStops, DegenerateGeometryIsRefused) {
-  struct Case {
-    const char* what;
-    void (*change)(Model&);
-    const char* line;
-  };
-  const Case cases[] = {
       {"z at end 1", [](Model& m) { m.joints[2] = {3, 0, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT COINCIDES WITH END 1"},
       {"z on line", [](Model& m) { m.joints[2] = {3, 240, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
-      {"vertical, z above", [](Model& m) { m.joints[1] = {2, 0, 120, 0, 0}, m.joints[2] = {3, 0, -5, 0, 0}; },
+      {"vertical, z below", [](Model& m) { m.joints[1] = {2, 0, 120, 0, 2}, m.joints[2] = {3, 0, -5, 0, 3}; },
        "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
       {"zones", [](Model& m) { m.size.NRIG = 1, m.members[0].RLEN1 = 0.6f, m.members[0].RLEN2 = 0.4f; },
        "MEMBER 1: RIGID END ZONES LEAVE NO FLEXIBLE LENGTH"},
@@ -186,14 +163,11 @@ TEST(KvstiffStops, DegenerateGeometryIsRefused) {
     Model model = Cantilever();
     Finish(model);
     c.change(model);
-    std::ostringstream out;
-    std::istringstream in;
-    ConsoleUnit console(out, in);
-    FileUnit units(console);
-    WriteModel(units, model);
+    SaveAsIs(model);
     const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
+    EXPECT_FALSE(FileUnit::exists("KVTMP.RDS")) << c.what;
   }
 }
 

@@ -243,11 +243,8 @@ class KvstiffExample : public ::testing::TestWithParam<const char*> {};
 TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   ScratchDirectory dir;
   CopyExample(GetParam());
-  std::ostringstream ignored;
-  std::istringstream none;
-  ConsoleUnit console(ignored, none);
-  FileUnit units(console);
-  const Model model = ReadModel(units);
+  testing::QuietUnits quiet;
+  const Model model = ReadModel(quiet.units);
   const IndependentSystem sys = FormIndependently(model);
 
   const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");

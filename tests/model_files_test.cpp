@@ -22,10 +22,8 @@ const char* const kModelFiles[] = {kGeneralFile, kJointFile,     kMemberFile, kS
 class ModelFiles : public ::testing::Test {
  protected:
   ScratchDirectory dir;
-  std::ostringstream out;
-  std::istringstream in;
-  ConsoleUnit console{out, in};
-  FileUnit units{console};
+  testing::QuietUnits quiet;
+  FileUnit& units = quiet.units;
 
   // The record that a write of one record left in a fresh file.
   template <typename Record>

@@ -30,10 +30,8 @@ std::string Hex(const std::string& bytes) {
 class UnitsTest : public ::testing::Test {
  protected:
   ScratchDirectory dir;
-  std::ostringstream out;
-  std::istringstream in;
-  ConsoleUnit console{out, in};
-  FileUnit units{console};
+  testing::QuietUnits quiet;
+  FileUnit& units = quiet.units;
 };
 
 TEST_F(UnitsTest, ThreeFourByteRecordsMakeTheTwentyByteFile) {
@@ -202,10 +200,8 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   setrlimit(RLIMIT_FSIZE, &limit);
-  std::ostringstream out;
-  std::istringstream in;
-  ConsoleUnit console(out, in);
-  FileUnit units(console);
+  testing::QuietUnits quiet;
+  FileUnit& units = quiet.units;
   int code = 0;
   try {
     units.open(1, "KVSTIFF.OUT");

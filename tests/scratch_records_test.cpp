@@ -33,10 +33,8 @@ TEST(ScratchRecords, SupportRecordNumbers) {
 
 TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
   testing::ScratchDirectory dir;
-  std::ostringstream out;
-  std::istringstream in;
-  ConsoleUnit console(out, in);
-  FileUnit units(console);
+  testing::QuietUnits quiet;
+  FileUnit& units = quiet.units;
   units.open(5, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   AnalysisCountsRecord counts{48, 432, 18, 31, 2, 24, 0, -1, 25, 1, 1, 0.09f};
   counts.write(units.scratch(5));

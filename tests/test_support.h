@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "shared/file_unit.h"
 
 namespace frame::testing {
 
@@ -41,6 +44,14 @@ inline std::string FileBytes(const std::filesystem::path& name) {
 inline void WriteFile(const std::filesystem::path& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
+
+// File units over a console that nobody reads or types on.
+struct QuietUnits {
+  std::ostringstream out;
+  std::istringstream in;
+  ConsoleUnit console{out, in};
+  FileUnit units{console};
+};
 
 // What a program run left: its exit status and its two output streams.
 struct ProgramRun {
