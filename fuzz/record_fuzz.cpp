@@ -19,9 +19,9 @@ namespace {
 class Lines : public frame::RecordSource {
  public:
   explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  std::optional<std::string> nextRecord() override {
-    if (next_ == lines_.size()) return std::nullopt;
-    return lines_[next_++];
+  const std::string* nextRecord() override {
+    if (next_ == lines_.size()) return nullptr;
+    return &lines_[next_++];
   }
 
  private:

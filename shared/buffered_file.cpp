@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,12 +90,37 @@ int BufferedFile::getByte() {
   return getBytes(&c, 1) == 1 ? static_cast<unsigned char>(c) : -1;
 }
 
-std::size_t BufferedFile::getBytes(char* out, std::size_t n) {
-  if (writing_) {
-    flush();
-    writing_ = false;
-    readNext_ = readEnd_ = 0;
+void BufferedFile::startReading() {
+  if (!writing_) return;
+  flush();
+  writing_ = false;
+  readNext_ = readEnd_ = 0;
+}
+
+bool BufferedFile::getLine(std::string& line) {
+  startReading();
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (readNext_ == readEnd_) {
+      fillReadBuffer();
+      if (readEnd_ == 0) return any;
+    }
+    any = true;
+    const char* start = readBuffer_.data() + readNext_;
+    const std::size_t available = readEnd_ - readNext_;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+    const std::size_t take = end == nullptr ? available : static_cast<std::size_t>(end - start);
+    line.append(start, take);
+    const std::size_t consumed = end == nullptr ? take : take + 1;
+    readNext_ += consumed;
+    position_ += static_cast<std::int64_t>(consumed);
+    if (end != nullptr) return true;
   }
+}
+
+std::size_t BufferedFile::getBytes(char* out, std::size_t n) {
+  startReading();
   std::size_t done = 0;
   while (done < n) {
     if (readNext_ == readEnd_) {

@@ -37,6 +37,9 @@ class BufferedFile {
   int getByte();
   // Up to n bytes into out; returns how many were there.
   std::size_t getBytes(char* out, std::size_t n);
+  // The bytes up to the next LF (taken, not stored) into line; false when
+  // the file has no byte left.
+  bool getLine(std::string& line);
 
   // Writing at the current position; the first write after opening,
   // rewinding or reading cuts the file there.
@@ -52,6 +55,8 @@ class BufferedFile {
 
  private:
   void startWriting();
+  // Leaves writing: what is buffered goes to the file first.
+  void startReading();
   void fillReadBuffer();
 
   int fd_;

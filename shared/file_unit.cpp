@@ -108,12 +108,18 @@ namespace {
 class UnitSource : public RecordSource {
  public:
   UnitSource(FileUnit& units, int unit) : units_(units), unit_(unit) {}
-  std::optional<std::string> nextRecord() override {
-    if (units_.isConsole(unit_)) return units_.console().readLine();
-    return units_.text(unit_).readRecord();
+  const std::string* nextRecord() override {
+    if (units_.isConsole(unit_)) {
+      std::optional<std::string> line = units_.console().readLine();
+      if (!line) return nullptr;
+      typed_ = std::move(*line);
+      return &typed_;
+    }
+    return units_.text(unit_).nextRecord();
   }
 
  private:
+  std::string typed_;
   FileUnit& units_;
   int unit_;
 };

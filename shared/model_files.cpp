@@ -5,28 +5,94 @@ namespace frame {
 
 namespace {
 
-const RecordLayout& CountLayout() { static const RecordLayout l("(I5)"); return l; }
-const RecordLayout& TitleLayout() { static const RecordLayout l("(A)"); return l; }
-const RecordLayout& SizeLayout() { static const RecordLayout l("(7I5)"); return l; }
-const RecordLayout& WideSizeLayout() { static const RecordLayout l("(8I5)"); return l; }
-const RecordLayout& JointLayout() { static const RecordLayout l("(I5,3F10.3,I5)"); return l; }
-const RecordLayout& JointCoordinatesLayout() { static const RecordLayout l("(I5,4F10.3)"); return l; }
-const RecordLayout& JointPositionLayout() { static const RecordLayout l("(I5,3F10.3)"); return l; }
-const RecordLayout& BeamLayout() { static const RecordLayout l("(8I5)"); return l; }
-const RecordLayout& RigidLayout() { static const RecordLayout l("(6I5,2F10.6)"); return l; }
-const RecordLayout& TopologyLayout() { static const RecordLayout l("(5I5)"); return l; }
-const RecordLayout& SectionLayout() { static const RecordLayout l("(I5,5E12.4)"); return l; }
-const RecordLayout& ResumeSectionLayout() { static const RecordLayout l("(I5,4E12.4)"); return l; }
-const RecordLayout& StressPointLayout() { static const RecordLayout l("(8F10.4)"); return l; }
-const RecordLayout& MaterialLayout() { static const RecordLayout l("(I5,5E12.4)"); return l; }
-const RecordLayout& RestraintLayout() { static const RecordLayout l("(I5,6I2,6F10.5)"); return l; }
-const RecordLayout& RestraintCodeLayout() { static const RecordLayout l("(I5,6I2)"); return l; }
-const RecordLayout& LoadCountLayout() { static const RecordLayout l("(6I5)"); return l; }
-const RecordLayout& GravityLayout() { static const RecordLayout l("(I5,3F10.3)"); return l; }
-const RecordLayout& WideGravityLayout() { static const RecordLayout l("(I5,4F10.3)"); return l; }
-const RecordLayout& NodalLoadLayout() { static const RecordLayout l("(I5,6F10.3)"); return l; }
-const RecordLayout& SpanLoadLayout() { static const RecordLayout l("(2I5,4X,A1,5X,4F10.4)"); return l; }
-const RecordLayout& SpanLoadThreeDecimalsLayout() { static const RecordLayout l("(2I5,4X,A1,5X,4F10.3)"); return l; }
+const RecordLayout& CountLayout() {
+  static const RecordLayout l("(I5)");
+  return l;
+}
+const RecordLayout& TitleLayout() {
+  static const RecordLayout l("(A)");
+  return l;
+}
+const RecordLayout& SizeLayout() {
+  static const RecordLayout l("(7I5)");
+  return l;
+}
+const RecordLayout& WideSizeLayout() {
+  static const RecordLayout l("(8I5)");
+  return l;
+}
+const RecordLayout& JointLayout() {
+  static const RecordLayout l("(I5,3F10.3,I5)");
+  return l;
+}
+const RecordLayout& JointCoordinatesLayout() {
+  static const RecordLayout l("(I5,4F10.3)");
+  return l;
+}
+const RecordLayout& JointPositionLayout() {
+  static const RecordLayout l("(I5,3F10.3)");
+  return l;
+}
+const RecordLayout& BeamLayout() {
+  static const RecordLayout l("(8I5)");
+  return l;
+}
+const RecordLayout& RigidLayout() {
+  static const RecordLayout l("(6I5,2F10.6)");
+  return l;
+}
+const RecordLayout& TopologyLayout() {
+  static const RecordLayout l("(5I5)");
+  return l;
+}
+const RecordLayout& SectionLayout() {
+  static const RecordLayout l("(I5,5E12.4)");
+  return l;
+}
+const RecordLayout& ResumeSectionLayout() {
+  static const RecordLayout l("(I5,4E12.4)");
+  return l;
+}
+const RecordLayout& StressPointLayout() {
+  static const RecordLayout l("(8F10.4)");
+  return l;
+}
+const RecordLayout& MaterialLayout() {
+  static const RecordLayout l("(I5,5E12.4)");
+  return l;
+}
+const RecordLayout& RestraintLayout() {
+  static const RecordLayout l("(I5,6I2,6F10.5)");
+  return l;
+}
+const RecordLayout& RestraintCodeLayout() {
+  static const RecordLayout l("(I5,6I2)");
+  return l;
+}
+const RecordLayout& LoadCountLayout() {
+  static const RecordLayout l("(6I5)");
+  return l;
+}
+const RecordLayout& GravityLayout() {
+  static const RecordLayout l("(I5,3F10.3)");
+  return l;
+}
+const RecordLayout& WideGravityLayout() {
+  static const RecordLayout l("(I5,4F10.3)");
+  return l;
+}
+const RecordLayout& NodalLoadLayout() {
+  static const RecordLayout l("(I5,6F10.3)");
+  return l;
+}
+const RecordLayout& SpanLoadLayout() {
+  static const RecordLayout l("(2I5,4X,A1,5X,4F10.4)");
+  return l;
+}
+const RecordLayout& SpanLoadThreeDecimalsLayout() {
+  static const RecordLayout l("(2I5,4X,A1,5X,4F10.3)");
+  return l;
+}
 
 // Integer places of one read: 32-bit items straight into the record, or
 // 16-bit items whose values are copied into the record after the read.
@@ -52,6 +118,18 @@ class IntegerPlaces {
   std::size_t count_ = 0;
 };
 
+// One write or read of items listed in place, without a heap-allocated list.
+template <typename... T>
+void Put(FileUnit& units, int unit, const RecordLayout& layout, const T&... values) {
+  const Item items[] = {Item(values)...};
+  RecordWriter::write(units, unit, layout, std::span<const Item>(items));
+}
+template <typename... T>
+void Take(FileUnit& units, int unit, const RecordLayout& layout, const T&... places) {
+  const Item items[] = {places...};
+  RecordReader::read(units, unit, layout, std::span<const Item>(items));
+}
+
 std::string FitTitle(const std::string& title) {
   std::string fitted = title.substr(0, std::min(title.size(), kTitleLength));
   fitted.resize(kTitleLength, ' ');
@@ -62,9 +140,7 @@ std::string FitTitle(const std::string& title) {
 
 namespace model_records {
 
-void WriteCount(FileUnit& units, int unit, std::int32_t count) {
-  RecordWriter::write(units, unit, CountLayout(), {Item(count)});
-}
+void WriteCount(FileUnit& units, int unit, std::int32_t count) { Put(units, unit, CountLayout(), Item(count)); }
 
 std::int32_t ReadCount(FileUnit& units, int unit, IntegerWidth width) {
   return ReadCountWith(units, unit, CountLayout(), width);
@@ -74,104 +150,95 @@ std::int32_t ReadCountWith(FileUnit& units, int unit, const RecordLayout& layout
   std::int32_t count = 0;
   {
     IntegerPlaces in(width);
-    RecordReader::read(units, unit, layout, {in(count)});
+    Take(units, unit, layout, in(count));
   }
   return count;
 }
 
 void WriteTitle(FileUnit& units, int unit, const std::string& title) {
-  RecordWriter::write(units, unit, TitleLayout(), {Item(FitTitle(title))});
+  Put(units, unit, TitleLayout(), Item(FitTitle(title)));
 }
 
 std::string ReadTitle(FileUnit& units, int unit) {
   std::string title(kTitleLength, ' ');
-  RecordReader::read(units, unit, TitleLayout(), {Item::Into(title)});
+  Take(units, unit, TitleLayout(), Item::Into(title));
   return title;
 }
 
 void Write(FileUnit& units, int unit, const ProblemSize& s) {
-  RecordWriter::write(units, unit, SizeLayout(),
-                      {Item(s.NJ), Item(s.NM), Item(s.NSEC), Item(s.NMAT), Item(s.NRJ), Item(s.ISTR), Item(s.NRIG)});
+  Put(units, unit, SizeLayout(), Item(s.NJ), Item(s.NM), Item(s.NSEC), Item(s.NMAT), Item(s.NRJ), Item(s.ISTR),
+      Item(s.NRIG));
 }
 
 void Read(FileUnit& units, int unit, ProblemSize& s, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, SizeLayout(),
-                     {in(s.NJ), in(s.NM), in(s.NSEC), in(s.NMAT), in(s.NRJ), in(s.ISTR), in(s.NRIG)});
+  Take(units, unit, SizeLayout(), in(s.NJ), in(s.NM), in(s.NSEC), in(s.NMAT), in(s.NRJ), in(s.ISTR), in(s.NRIG));
 }
 
 void ReadProblemSizeWide(FileUnit& units, int unit, ProblemSize& s) {
-  RecordReader::read(units, unit, WideSizeLayout(),
-                     {Item::Into(s.NJ), Item::Into(s.NM), Item::Into(s.NSEC), Item::Into(s.NMAT),
-                      Item::Into(s.NRJ), Item::Into(s.ISTR), Item::Into(s.NRIG)});
+  Take(units, unit, WideSizeLayout(), Item::Into(s.NJ), Item::Into(s.NM), Item::Into(s.NSEC), Item::Into(s.NMAT),
+       Item::Into(s.NRJ), Item::Into(s.ISTR), Item::Into(s.NRIG));
 }
 
 void Write(FileUnit& units, int unit, const JointRecord& j) {
-  RecordWriter::write(units, unit, JointLayout(), {Item(j.NODEID), Item(j.X), Item(j.Y), Item(j.Z), Item(j.JSEQ)});
+  Put(units, unit, JointLayout(), Item(j.NODEID), Item(j.X), Item(j.Y), Item(j.Z), Item(j.JSEQ));
 }
 
 void Read(FileUnit& units, int unit, JointRecord& j, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, JointLayout(),
-                     {in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z), in(j.JSEQ)});
+  Take(units, unit, JointLayout(), in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z), in(j.JSEQ));
 }
 
 void ReadJointCoordinates(FileUnit& units, int unit, JointRecord& j, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, JointCoordinatesLayout(),
-                     {in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z)});
+  Take(units, unit, JointCoordinatesLayout(), in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z));
 }
 
 void ReadJointPosition(FileUnit& units, int unit, JointRecord& j) {
-  RecordReader::read(units, unit, JointPositionLayout(),
-                     {Item::Into(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z)});
+  Take(units, unit, JointPositionLayout(), Item::Into(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z));
 }
 
 void Write(FileUnit& units, int unit, const BeamElementRecord& m) {
-  RecordWriter::write(units, unit, BeamLayout(),
-                      {Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT), Item(m.IPIN1),
-                       Item(m.IPIN2)});
+  Put(units, unit, BeamLayout(), Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT),
+      Item(m.IPIN1), Item(m.IPIN2));
 }
 
 void Read(FileUnit& units, int unit, BeamElementRecord& m, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, BeamLayout(),
-                     {in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), in(m.IPIN1), in(m.IPIN2)});
+  Take(units, unit, BeamLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), in(m.IPIN1),
+       in(m.IPIN2));
 }
 
 void Write(FileUnit& units, int unit, const RigidElementRecord& m) {
-  RecordWriter::write(units, unit, RigidLayout(),
-                      {Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT), Item(m.RLEN1),
-                       Item(m.RLEN2)});
+  Put(units, unit, RigidLayout(), Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT),
+      Item(m.RLEN1), Item(m.RLEN2));
 }
 
 void Read(FileUnit& units, int unit, RigidElementRecord& m, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, RigidLayout(),
-                     {in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), Item::Into(m.RLEN1),
-                      Item::Into(m.RLEN2)});
+  Take(units, unit, RigidLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), Item::Into(m.RLEN1),
+       Item::Into(m.RLEN2));
 }
 
 void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, TopologyLayout(), {in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC)});
+  Take(units, unit, TopologyLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC));
 }
 
 void Write(FileUnit& units, int unit, const SectionRecord& s) {
-  RecordWriter::write(units, unit, SectionLayout(),
-                      {Item(s.SECNO), Item(s.AREA), Item(s.IX), Item(s.IY), Item(s.IZ)});
+  Put(units, unit, SectionLayout(), Item(s.SECNO), Item(s.AREA), Item(s.IX), Item(s.IY), Item(s.IZ));
 }
 
 void Read(FileUnit& units, int unit, SectionRecord& s, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, SectionLayout(),
-                     {in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY), Item::Into(s.IZ)});
+  Take(units, unit, SectionLayout(), in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY),
+       Item::Into(s.IZ));
 }
 
 void ReadSectionForResume(FileUnit& units, int unit, SectionRecord& s) {
   IntegerPlaces in(IntegerWidth::Bits16);
-  RecordReader::read(units, unit, ResumeSectionLayout(),
-                     {in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY), Item::Into(s.IZ)});
+  Take(units, unit, ResumeSectionLayout(), in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY),
+       Item::Into(s.IZ));
 }
 
 void Write(FileUnit& units, int unit, const StressPointRecord& p) {
@@ -187,15 +254,13 @@ void Read(FileUnit& units, int unit, StressPointRecord& p) {
 }
 
 void Write(FileUnit& units, int unit, const MaterialRecord& m) {
-  RecordWriter::write(units, unit, MaterialLayout(),
-                      {Item(m.MATNO), Item(m.E), Item(m.G), Item(m.U), Item(m.WGHT), Item(m.YIELD)});
+  Put(units, unit, MaterialLayout(), Item(m.MATNO), Item(m.E), Item(m.G), Item(m.U), Item(m.WGHT), Item(m.YIELD));
 }
 
 void Read(FileUnit& units, int unit, MaterialRecord& m, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, MaterialLayout(),
-                     {in(m.MATNO), Item::Into(m.E), Item::Into(m.G), Item::Into(m.U), Item::Into(m.WGHT),
-                      Item::Into(m.YIELD)});
+  Take(units, unit, MaterialLayout(), in(m.MATNO), Item::Into(m.E), Item::Into(m.G), Item::Into(m.U),
+       Item::Into(m.WGHT), Item::Into(m.YIELD));
 }
 
 void Write(FileUnit& units, int unit, const RestraintRecord& r) {
@@ -221,35 +286,32 @@ void ReadRestraintCode(FileUnit& units, int unit, RestraintRecord& r, IntegerWid
 }
 
 void Write(FileUnit& units, int unit, const GravityRecord& g) {
-  RecordWriter::write(units, unit, GravityLayout(), {Item(g.NJL), Item(g.GX), Item(g.GY), Item(g.GZ)});
+  Put(units, unit, GravityLayout(), Item(g.NJL), Item(g.GX), Item(g.GY), Item(g.GZ));
 }
 
 void Read(FileUnit& units, int unit, GravityRecord& g, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, GravityLayout(), {in(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ)});
+  Take(units, unit, GravityLayout(), in(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ));
 }
 
 void ReadGravityWide(FileUnit& units, int unit, GravityRecord& g) {
-  RecordReader::read(units, unit, WideGravityLayout(),
-                     {Item::Into(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ)});
+  Take(units, unit, WideGravityLayout(), Item::Into(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ));
 }
 
 void Write(FileUnit& units, int unit, const NodalLoadRecord& l) {
-  RecordWriter::write(units, unit, NodalLoadLayout(),
-                      {Item(l.NODEID), Item(l.FX), Item(l.FY), Item(l.FZ), Item(l.MX), Item(l.MY), Item(l.MZ)});
+  Put(units, unit, NodalLoadLayout(), Item(l.NODEID), Item(l.FX), Item(l.FY), Item(l.FZ), Item(l.MX), Item(l.MY),
+      Item(l.MZ));
 }
 
 void Read(FileUnit& units, int unit, NodalLoadRecord& l, IntegerWidth width) {
   IntegerPlaces in(width);
-  RecordReader::read(units, unit, NodalLoadLayout(),
-                     {in(l.NODEID), Item::Into(l.FX), Item::Into(l.FY), Item::Into(l.FZ), Item::Into(l.MX),
-                      Item::Into(l.MY), Item::Into(l.MZ)});
+  Take(units, unit, NodalLoadLayout(), in(l.NODEID), Item::Into(l.FX), Item::Into(l.FY), Item::Into(l.FZ),
+       Item::Into(l.MX), Item::Into(l.MY), Item::Into(l.MZ));
 }
 
 void Write(FileUnit& units, int unit, const SpanLoadRecord& l) {
-  RecordWriter::write(units, unit, SpanLoadLayout(),
-                      {Item(l.MNO), Item(l.ITYPE), Item(std::string_view(&l.DIR, 1)), Item(l.W1), Item(l.W2),
-                       Item(l.X1), Item(l.X2)});
+  Put(units, unit, SpanLoadLayout(), Item(l.MNO), Item(l.ITYPE), Item(std::string_view(&l.DIR, 1)), Item(l.W1),
+      Item(l.W2), Item(l.X1), Item(l.X2));
 }
 
 namespace {
@@ -257,9 +319,8 @@ void ReadSpanLoadWith(FileUnit& units, int unit, const RecordLayout& layout, Spa
   std::string dir(1, ' ');
   {
     IntegerPlaces in(width);
-    RecordReader::read(units, unit, layout,
-                       {in(l.MNO), in(l.ITYPE), Item::Into(dir), Item::Into(l.W1), Item::Into(l.W2), Item::Into(l.X1),
-                        Item::Into(l.X2)});
+    Take(units, unit, layout, in(l.MNO), in(l.ITYPE), Item::Into(dir), Item::Into(l.W1), Item::Into(l.W2),
+         Item::Into(l.X1), Item::Into(l.X2));
   }
   l.DIR = dir[0];
 }

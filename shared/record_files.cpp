@@ -10,20 +10,16 @@ namespace frame {
 
 // ---------------------------------------------------------------- text
 
+const std::string* TextRecordFile::nextRecord() {
+  if (!file_.getLine(record_)) return nullptr;
+  if (!record_.empty() && record_.back() == '\r') record_.pop_back();
+  return &record_;
+}
+
 std::optional<std::string> TextRecordFile::readRecord() {
-  std::string record;
-  bool any = false;
-  for (int c = file_.getByte(); c >= 0; c = file_.getByte()) {
-    any = true;
-    if (c == '\n') {
-      if (!record.empty() && record.back() == '\r') record.pop_back();
-      return record;
-    }
-    record.push_back(static_cast<char>(c));
-  }
-  if (!any) return std::nullopt;
-  if (!record.empty() && record.back() == '\r') record.pop_back();
-  return record;
+  const std::string* record = nextRecord();
+  if (record == nullptr) return std::nullopt;
+  return *record;
 }
 
 void TextRecordFile::writeRecord(std::string_view record) {
@@ -202,14 +198,17 @@ void DirectRecordFile::access(std::int64_t offset, char* data, std::size_t n, bo
 void DirectRecordFile::writeRecord(std::int64_t r, std::span<const std::byte> bytes) {
   if (r < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);
   const std::int64_t offset = (r - 1) * static_cast<std::int64_t>(recordLength_);
-  char record[256] = {};
+  // A short write fills the rest of the record with zero bytes.
+  char record[256];
   std::vector<char> large;
   char* buffer = record;
   if (recordLength_ > sizeof record) {
-    large.assign(recordLength_, 0);
+    large.resize(recordLength_);
     buffer = large.data();
   }
-  std::memcpy(buffer, bytes.data(), std::min(bytes.size(), recordLength_));
+  const std::size_t given = std::min(bytes.size(), recordLength_);
+  std::memcpy(buffer, bytes.data(), given);
+  std::memset(buffer + given, 0, recordLength_ - given);
   size_ = std::max(size_, offset + static_cast<std::int64_t>(recordLength_));
   access(offset, buffer, recordLength_, true);
   next_ = r + 1;

@@ -29,12 +29,16 @@ class TextRecordFile {
   const std::string& name() const { return file_.name(); }
 
   std::optional<std::string> readRecord();
+  // The next record in a buffer of the file's own, valid until the next
+  // read; nullptr at the end of the file.
+  const std::string* nextRecord();
   void writeRecord(std::string_view record);
   void rewind() { file_.rewind(); }
   void close() { file_.close(); }
 
  private:
   BufferedFile file_;
+  std::string record_;
 };
 
 // Concatenates values of 4-byte types (or any trivially copyable values)

@@ -166,11 +166,12 @@ struct OutputRecord {
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items);
 
 // Where a read takes its records from: the next record without its line end,
-// or nothing at the end of the file.
+// or nullptr at the end of the file.
 class RecordSource {
  public:
   virtual ~RecordSource() = default;
-  virtual std::optional<std::string> nextRecord() = 0;
+  // The record stays valid until the next call.
+  virtual const std::string* nextRecord() = 0;
 };
 
 // Reads one or more records through the layout into the place items by the

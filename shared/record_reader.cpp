@@ -265,9 +265,9 @@ class ReadWalk {
   void literal(const RecordLayout::Element&) { Fail(code::kLiteralOnRead); }
   void skip(int n) { at_ = std::min(at_ + static_cast<std::size_t>(n), record_.size()); }
   void recordEnd() {
-    std::optional<std::string> next = source_.nextRecord();
-    if (!next) Fail(code::kEndOfFile);
-    record_ = std::move(*next);
+    const std::string* next = source_.nextRecord();
+    if (next == nullptr) Fail(code::kEndOfFile);
+    record_ = *next;
     at_ = 0;
   }
   void promptEnd() {}
@@ -330,7 +330,7 @@ class ReadWalk {
 
   RecordSource& source_;
   std::span<const Item> items_;
-  std::string record_;
+  std::string_view record_;  // the source's record, valid until its next one
   std::size_t at_ = 0;
 };
 

@@ -41,9 +41,9 @@ std::string Field(std::string_view element, const Item& item) {
 class Lines : public RecordSource {
  public:
   Lines(std::initializer_list<std::string> lines) : lines_(lines) {}
-  std::optional<std::string> nextRecord() override {
-    if (next_ == lines_.size()) return std::nullopt;
-    return lines_[next_++];
+  const std::string* nextRecord() override {
+    if (next_ == lines_.size()) return nullptr;
+    return &lines_[next_++];
   }
   std::size_t taken() const { return next_; }
 
