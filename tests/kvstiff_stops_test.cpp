@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/model_files.h"
+#include "stiff/stiffness_stage.h"
 #include "tests/test_support.h"
 
 namespace frame {
@@ -256,6 +257,31 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   std::int32_t first;
   std::memcpy(&first, jn.data() + 2 + 6 * 18, 4);  // record 19: 6 bytes a record on disk
   EXPECT_EQ(first, 1);
+}
+
+TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.restraints.push_back({2, {3, 0, 0, 0, 0, 0}, {0.01f, 0, 0.02f, 0, 0, 0}});
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
+  const std::string rds = FileBytes("KVTMP.RDS");
+  ASSERT_EQ(rds.size(), 13u * 6 + 2);
+  for (int r = 1; r <= 13; ++r) {
+    float value;
+    std::memcpy(&value, rds.data() + 2 + 6 * (r - 1), 4);
+    EXPECT_EQ(value, r == 7 ? 0.02f : 0.0f) << "restrained index " << r;
+  }
+  EXPECT_EQ(Counts()[6], 0);  // IFLAG0: a settlement is prescribed
+}
+
+TEST(KvstiffStops, BandLineLayout) {
+  testing::QuietUnits quiet;
+  WriteBandLine(quiet.units, 24, 0.8125f);
+  quiet.units.console().finishLine();
+  EXPECT_EQ(quiet.out.str(), "\r\n            24 PROBLEM NBAND       .8125 PROBLEM DENSITY\r\n");
 }
 
 }  // namespace
