@@ -52,6 +52,11 @@ int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created
       }
       break;
   }
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && status != OpenStatus::New) {
+    // A file that may only be read is still opened for reading; a write to
+    // it is then refused as access denied.
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) throw RunTimeError(OpenFailureCode(errno), Statement::Open, name);
   struct stat info {};
   if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {

@@ -85,7 +85,7 @@ T& FileUnit::connection(int unit, Statement statement) {
   return **file;
 }
 
-TextRecordFile& FileUnit::text(int unit) { return connection<TextRecordFile>(unit, Statement::Read); }
+TextRecordFile& FileUnit::text(int unit, Statement statement) { return connection<TextRecordFile>(unit, statement); }
 ScratchRecordFile& FileUnit::scratch(int unit) { return connection<ScratchRecordFile>(unit, Statement::Read); }
 DirectRecordFile& FileUnit::direct(int unit) { return connection<DirectRecordFile>(unit, Statement::Read); }
 
@@ -100,7 +100,7 @@ void RecordWriter::write(FileUnit& units, int unit, const RecordLayout& layout, 
     for (const OutputRecord& record : records) units.console().write(record.text, record.promptEnd);
     return;
   }
-  TextRecordFile& file = units.text(unit);
+  TextRecordFile& file = units.text(unit, Statement::Write);
   for (const OutputRecord& record : records) file.writeRecord(record.text);
 }
 

@@ -49,7 +49,7 @@ class FileUnit {
   // The unit's name in error reports: its file name, or "CON".
   std::string nameOf(int unit) const;
 
-  TextRecordFile& text(int unit);
+  TextRecordFile& text(int unit, Statement statement = Statement::Read);
   ScratchRecordFile& scratch(int unit);
   DirectRecordFile& direct(int unit);
 
