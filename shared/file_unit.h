@@ -45,7 +45,6 @@ class FileUnit {
 
   ConsoleUnit& console() { return console_; }
   bool isConsole(int unit) const;
-  bool isConnected(int unit) const { return files_.count(unit) != 0; }
   // The unit's name in error reports: its file name, or "CON".
   std::string nameOf(int unit) const;
 

@@ -51,11 +51,6 @@ std::vector<std::byte> PackValues(const T&... values) {
   return bytes;
 }
 
-template <typename T>
-std::span<const std::byte> BytesOf(std::span<const T> values) {
-  return std::as_bytes(values);
-}
-
 // Unformatted sequential file: 0x4B, then per record one or more blocks
 // (length byte, data, the same length byte; 0x81 marks a full block of 128
 // bytes that the record continues after), and the end mark 0x82.

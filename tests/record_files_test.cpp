@@ -138,10 +138,20 @@ TEST_F(UnitsTest, DirectRecordsByNumber) {
   EXPECT_EQ(whole[7], 0.0f);
   units.direct(9).readRecord(3, std::as_writable_bytes(std::span(&b, 1)));
   EXPECT_EQ(b, 3.0f);
-  EXPECT_RUN_TIME_ERROR(units.direct(9).readFloat(4), code::kEndOfFile);
+  // Without a number: the record after the one last read or written.
+  units.direct(9).writeNext(PackValues(4.0f));
+  units.direct(9).readRecord(2, std::as_writable_bytes(std::span(&b, 1)));  // skipped over: any bytes
+  units.direct(9).readNext(std::as_writable_bytes(std::span(&a, 1)));
+  EXPECT_EQ(a, 3.0f);
+  units.direct(9).rewind();
+  units.direct(9).readNext(std::as_writable_bytes(std::span(&a, 1)));
+  EXPECT_EQ(a, 1.0f);
+  units.direct(9).readRecord(4, std::as_writable_bytes(std::span(&a, 1)));
+  EXPECT_EQ(a, 4.0f);
+  EXPECT_RUN_TIME_ERROR(units.direct(9).readFloat(5), code::kEndOfFile);
   EXPECT_RUN_TIME_ERROR(units.direct(9).readFloat(0), code::kRecordNumberBelowOne);
   units.close(9);
-  EXPECT_EQ(FileBytes("KVTMP.SHR").size(), 96u);
+  EXPECT_EQ(FileBytes("KVTMP.SHR").size(), 128u);
 }
 
 TEST_F(UnitsTest, DirectFileLargerThanItsCacheKeepsEveryRecord) {
@@ -175,6 +185,17 @@ TEST_F(UnitsTest, OpenRules) {
   for (int unit = 1; unit <= 20; ++unit) units.open(unit, "F" + std::to_string(unit));
   EXPECT_RUN_TIME_ERROR(units.open(21, "F21"), code::kTooManyUnits);
   units.closeAll();
+}
+
+TEST_F(UnitsTest, ReadsThatAskToBeToldGoOn) {
+  static const RecordLayout layout("(2I5)");
+  WriteFile("KVMOD.NOD", "    1    2\r\n   1x\r\n");
+  units.open(5, "KVMOD.NOD");
+  std::int32_t a = 0, b = 0;
+  EXPECT_TRUE(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).ok());
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).code, code::kInvalidIntegerCharacter);
+  EXPECT_TRUE(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).endOfFile());
 }
 
 TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
