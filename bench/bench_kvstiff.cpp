@@ -50,12 +50,11 @@ bool ReadStageCounts(StageCounts& counts) {
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   const bool atEnd = std::fgetc(file) == EOF;
   std::fclose(file);
-  if (got != bytes.size() || !atEnd || bytes[0] != 0x4B || bytes[1] != 0x30 || bytes[50] != 0x30 ||
-      bytes[51] != 0x82) {
+  if (got != bytes.size() || !atEnd || bytes[0] != 0x4B || bytes[1] != 0x30 || bytes[50] != 0x30 || bytes[51] != 0x82) {
     return false;
   }
-  std::int32_t* fields[] = {&counts.NTOT, &counts.NSTIFF, &counts.NBAND, &counts.IR0,   &counts.NLC,  &counts.NEQ,
-                            &counts.IFLAG0, &counts.ISOLVE, &counts.IS0, &counts.N99, &counts.NZL};
+  std::int32_t* fields[] = {&counts.NTOT,   &counts.NSTIFF, &counts.NBAND, &counts.IR0, &counts.NLC, &counts.NEQ,
+                            &counts.IFLAG0, &counts.ISOLVE, &counts.IS0,   &counts.N99, &counts.NZL};
   std::size_t at = 2;
   for (std::int32_t* field : fields) {
     std::memcpy(field, bytes.data() + at, 4);
@@ -206,10 +205,11 @@ int main(int argc, char** argv) {
   std::printf("peak RSS      %ld KB per run, %ld KB over all children   (goal < 65536 KB)\n", peakKb,
               children.ru_maxrss);
   if (countsRead) {
-    std::printf("KVTMP.G2      NTOT %d  NSTIFF %d  NBAND %d  IR0 %d  NLC %d  NEQ %d  IFLAG0 %d  ISOLVE %d  IS0 %d  "
-                "N99 %d  NZL %d  DENS %.4f\n",
-                counts.NTOT, counts.NSTIFF, counts.NBAND, counts.IR0, counts.NLC, counts.NEQ, counts.IFLAG0,
-                counts.ISOLVE, counts.IS0, counts.N99, counts.NZL, static_cast<double>(counts.DENS));
+    std::printf(
+        "KVTMP.G2      NTOT %d  NSTIFF %d  NBAND %d  IR0 %d  NLC %d  NEQ %d  IFLAG0 %d  ISOLVE %d  IS0 %d  "
+        "N99 %d  NZL %d  DENS %.4f\n",
+        counts.NTOT, counts.NSTIFF, counts.NBAND, counts.IR0, counts.NLC, counts.NEQ, counts.IFLAG0, counts.ISOLVE,
+        counts.IS0, counts.N99, counts.NZL, static_cast<double>(counts.DENS));
     std::printf("              NRDOF %d  (screen line NBAND %s)\n", counts.NTOT - counts.IR0 + 1, ShownBand().c_str());
   } else if (status == 0) {
     std::fprintf(stderr, "KVTMP.G2 is missing or not one record of twelve values\n");

@@ -69,21 +69,30 @@ enum Section : std::int32_t {
 enum Material : std::int32_t { kSteel = 1, kConcrete = 2, kSpringMaterial = 3 };
 
 // The counts that the design gives, derived by hand from the shape above.
-inline constexpr std::int32_t kJoints = 600;   // 54 base + 74 floor 1 + 15 x 29 + 37 roof
+inline constexpr std::int32_t kJoints = 600;    // 54 base + 74 floor 1 + 15 x 29 + 37 roof
 inline constexpr std::int32_t kMembers = 1000;  // 816 tower + 108 podium + 66 braces + 2 + 4 + 4
 inline constexpr std::int32_t kRigidEndMembers = 12;
 inline constexpr std::int32_t kFixedJoints = 52;
 inline constexpr std::int32_t kRigidLinks = 4;
-inline constexpr std::int32_t kRestrainedEquations = 6 * kFixedJoints + 2 * kStoreys;  // 346
+inline constexpr std::int32_t kRestrainedEquations = 6 * kFixedJoints + 2 * kStoreys;               // 346
 inline constexpr std::int32_t kFreeEquations = 6 * (kJoints - kRigidLinks) - kRestrainedEquations;  // 3230
-inline constexpr std::int32_t kBand = 6 * (kTowerFloorJoints + 1) - 2;  // 178
+inline constexpr std::int32_t kBand = 6 * (kTowerFloorJoints + 1) - 2;                              // 178
 
 namespace detail {
 
 // What a member is, for choosing the members that carry span loads.
 enum class Role {
-  TowerColumn, TowerXBeam, EndFrameBeam, CoreBeam, Brace,
-  PodiumColumn, PodiumXBeam, PodiumZBeam, Spring, Link, Canopy,
+  TowerColumn,
+  TowerXBeam,
+  EndFrameBeam,
+  CoreBeam,
+  Brace,
+  PodiumColumn,
+  PodiumXBeam,
+  PodiumZBeam,
+  Spring,
+  Link,
+  Canopy,
 };
 
 struct PlacedMember {
@@ -114,16 +123,15 @@ class Builder {
     addMaterials(model);
     addRestraints(model);
     addLoadCases(model);
-    model.size = {static_cast<std::int32_t>(model.joints.size()), static_cast<std::int32_t>(model.members.size()),
-                  static_cast<std::int32_t>(model.sections.size()), static_cast<std::int32_t>(model.materials.size()),
-                  static_cast<std::int32_t>(model.restraints.size()), 0, static_cast<std::int32_t>(rigidEnd_.size())};
+    model.size = {static_cast<std::int32_t>(model.joints.size()),     static_cast<std::int32_t>(model.members.size()),
+                  static_cast<std::int32_t>(model.sections.size()),   static_cast<std::int32_t>(model.materials.size()),
+                  static_cast<std::int32_t>(model.restraints.size()), 0,
+                  static_cast<std::int32_t>(rigidEnd_.size())};
     return model;
   }
 
  private:
-  static float LevelY(int level) {
-    return level == 0 ? 0.0f : kFirstStorey + kStorey * static_cast<float>(level - 1);
-  }
+  static float LevelY(int level) { return level == 0 ? 0.0f : kFirstStorey + kStorey * static_cast<float>(level - 1); }
   static float TowerX(int line) { return kBayX * static_cast<float>(line); }
   static float PodiumX(int line) { return -kBayX * static_cast<float>(line); }
   static float RowZ(int row) { return kBayZ * static_cast<float>(row); }
@@ -221,8 +229,7 @@ class Builder {
           if (line == kPodiumLines && row == kSpringRows[s]) foot = springFoot_[s];
         }
         const std::int32_t beside = podiumBase_[line][row + 1 < kRows ? row + 1 : row - 1];
-        member(members_, Role::PodiumColumn, 1, line, row, foot, podium_[line][row], beside, kPodiumColumn,
-               kConcrete);
+        member(members_, Role::PodiumColumn, 1, line, row, foot, podium_[line][row], beside, kPodiumColumn, kConcrete);
       }
       for (int row = 0; row < kRows; ++row) {
         const bool meetsTower = line == 1;
@@ -391,13 +398,13 @@ class Builder {
       for (int line = 0; line < kTowerLines; ++line) {
         for (int row = 0; row < kRows; ++row) {
           if (line != 0 && row != 0) continue;
-          wind.nodalLoads.push_back({column_[level][line][row], line == 0 ? 4.5f : 0.0f, 0, row == 0 ? 1.5f : 0.0f,
-                                     0, 0, 0});
+          wind.nodalLoads.push_back(
+              {column_[level][line][row], line == 0 ? 4.5f : 0.0f, 0, row == 0 ? 1.5f : 0.0f, 0, 0, 0});
         }
       }
     }
-    span(wind, membersWhere(Role::TowerColumn, [](const PlacedMember& m) { return m.line == 0; }), 1, 'Y', 1.2f,
-         0.0f, 0.5f, 0.0f);
+    span(wind, membersWhere(Role::TowerColumn, [](const PlacedMember& m) { return m.line == 0; }), 1, 'Y', 1.2f, 0.0f,
+         0.5f, 0.0f);
 
     LoadCase plant;
     plant.LCTITLE = "ROOF PLANT, CANOPY AND PODIUM LIVE LOAD";

@@ -1,12 +1,13 @@
 // Buffered file descriptor with the cut-on-first-write rule.
 #include "shared/buffered_file.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace frame {
 
@@ -41,9 +42,7 @@ int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created
       fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       created = fd >= 0;
       break;
-    case OpenStatus::Old:
-      fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-      break;
+    case OpenStatus::Old: fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC); break;
     case OpenStatus::Unknown:
       fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
       if (fd < 0 && errno == ENOENT) {
@@ -67,8 +66,7 @@ int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created
 }
 
 int WriteFailureCode(int error) {
-  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull
-                                                                : code::kWriteAccessDenied;
+  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
 }
 
 BufferedFile::BufferedFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -159,8 +157,8 @@ void BufferedFile::flush() {
   std::size_t done = 0;
   const std::int64_t start = position_ - static_cast<std::int64_t>(writeBuffer_.size());
   while (done < writeBuffer_.size()) {
-    const ssize_t put = ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done,
-                                 start + static_cast<std::int64_t>(done));
+    const ssize_t put =
+        ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done, start + static_cast<std::int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       const int error = put < 0 ? errno : ENOSPC;

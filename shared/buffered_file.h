@@ -61,7 +61,7 @@ class BufferedFile {
 
   int fd_;
   std::string name_;
-  std::int64_t position_ = 0;      // logical position of the next read or write
+  std::int64_t position_ = 0;  // logical position of the next read or write
   bool writing_ = false;
   std::vector<char> readBuffer_;
   std::size_t readNext_ = 0;

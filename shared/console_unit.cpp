@@ -27,12 +27,8 @@ void ConsoleUnit::write(std::string_view record, bool promptEnd) {
         out_ << kLineEnd;
         if (lineOpen_) out_ << kLineEnd;
         break;
-      case '1':
-        out_ << kLineEnd << '\f' << '\b' << ' ' << '\r';
-        break;
-      case '+':
-        out_ << '\r';
-        break;
+      case '1': out_ << kLineEnd << '\f' << '\b' << ' ' << '\r'; break;
+      case '+': out_ << '\r'; break;
       default:
         if (lineOpen_) out_ << kLineEnd;
         break;

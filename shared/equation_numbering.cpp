@@ -12,22 +12,15 @@ namespace {
 // The section number of a rigid link.
 constexpr std::int32_t RigidLinkSection = 99;
 
-std::int64_t JointCount(std::size_t dofEntries) {
-  return static_cast<std::int64_t>(dofEntries / 6);
-}
+std::int64_t JointCount(std::size_t dofEntries) { return static_cast<std::int64_t>(dofEntries / 6); }
 
-bool IsJoint(std::int32_t joint, std::int64_t jointCount) {
-  return joint >= 1 && joint <= jointCount;
-}
+bool IsJoint(std::int32_t joint, std::int64_t jointCount) { return joint >= 1 && joint <= jointCount; }
 
-std::size_t DofSlot(std::int32_t joint, std::int32_t dof) {
-  return static_cast<std::size_t>(DofIndex(joint, dof) - 1);
-}
+std::size_t DofSlot(std::int32_t joint, std::int32_t dof) { return static_cast<std::size_t>(DofIndex(joint, dof) - 1); }
 
 }  // namespace
 
-std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints,
-                                std::span<DofState> DofStatus) {
+std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints, std::span<DofState> DofStatus) {
   const std::int64_t jointCount = JointCount(DofStatus.size());
   std::int32_t NRDOF = 0;
   for (const RestraintInput& record : restraints) {
@@ -44,8 +37,7 @@ std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints,
   return NRDOF;
 }
 
-std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members,
-                                          std::span<DofState> DofStatus) {
+std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members, std::span<DofState> DofStatus) {
   const std::int64_t jointCount = JointCount(DofStatus.size());
   std::vector<LinkSlaveCount> counts;
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -65,8 +57,8 @@ std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members,
   return counts;
 }
 
-EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t NJ,
-                                  std::int32_t N99, std::int32_t NRDOF) {
+EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t NJ, std::int32_t N99,
+                                  std::int32_t NRDOF) {
   const std::int64_t total = 6 * static_cast<std::int64_t>(std::max<std::int32_t>(NJ, 0));
   EquationNumbering numbering;
   numbering.DofStatus = std::move(DofStatus);
@@ -94,8 +86,7 @@ EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t 
   return numbering;
 }
 
-BandProfile MemberBandWidths(std::span<const MemberInput> members,
-                             std::span<const std::int32_t> JEQ, std::int32_t IS0,
+BandProfile MemberBandWidths(std::span<const MemberInput> members, std::span<const std::int32_t> JEQ, std::int32_t IS0,
                              std::int32_t NEQ, const SpanSink& deliverSpan) {
   const std::int64_t jointCount = JointCount(JEQ.size());
 
@@ -176,15 +167,12 @@ BandProfile MemberBandWidths(std::span<const MemberInput> members,
   return profile;
 }
 
-float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ,
-                 const RowSink& deliverRow) {
+float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ, const RowSink& deliverRow) {
   if (NEQ > 0 && RowBandWidth.size() < static_cast<std::size_t>(NEQ)) {
     RowBandWidth.resize(static_cast<std::size_t>(NEQ), 0);
   }
   const auto tableSize = static_cast<std::int64_t>(RowBandWidth.size());
-  auto widthOf = [&](std::int64_t row) -> std::int32_t& {
-    return RowBandWidth[static_cast<std::size_t>(row - 1)];
-  };
+  auto widthOf = [&](std::int64_t row) -> std::int32_t& { return RowBandWidth[static_cast<std::size_t>(row - 1)]; };
 
   float sum = 0.0f;
   for (std::int64_t i = 1; i <= NEQ; ++i) {

@@ -16,9 +16,7 @@ enum class DofState : std::uint8_t { Free = 0, Restrained = 1, Slave = 2 };
 
 // DOF index (1-based) of degree of freedom dof (1 to 6) of the joint with
 // the 1-based joint index joint. Tables below hold DOF index k at entry k-1.
-constexpr std::int32_t DofIndex(std::int32_t joint, std::int32_t dof) {
-  return 6 * (joint - 1) + dof;
-}
+constexpr std::int32_t DofIndex(std::int32_t joint, std::int32_t dof) { return 6 * (joint - 1) + dof; }
 
 // One restraint record as the numbering sees it: the joint index of its
 // NODEID (0 when no joint has it) and its six restraint entries.
@@ -75,31 +73,27 @@ using RowSink = std::function<void(std::int32_t row, std::int32_t width)>;
 // returns NRDOF: the number of non-zero entries, duplicates, entries outside
 // 1 to 6 and entries of records with an unknown joint included (those mark
 // nothing). DofStatus holds 6 entries per joint.
-std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints,
-                                std::span<DofState> DofStatus);
+std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints, std::span<DofState> DofStatus);
 
 // Marks the six DOFs of the end-2 joint of every member with section 99
 // Slave; returns one count per such member in member order. A link with an
 // end outside the joints marks nothing and counts 0.
-std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members,
-                                          std::span<DofState> DofStatus);
+std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members, std::span<DofState> DofStatus);
 
 // Hands out the free, slave and restrained numbers in DOF order. DofStatus
 // is taken over into the result and sized to 6 x NJ (missing entries free).
-EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t NJ,
-                                  std::int32_t N99, std::int32_t NRDOF);
+EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t NJ, std::int32_t N99,
+                                  std::int32_t NRDOF);
 
 // Forms the element locations of every member in member order, delivers
 // each span, and returns NBAND with the raised RowBandWidth (DENS 0). The
 // number of joints is JEQ.size() / 6; a member end outside 1 to NJ forms no
 // location.
-BandProfile MemberBandWidths(std::span<const MemberInput> members,
-                             std::span<const std::int32_t> JEQ, std::int32_t IS0,
+BandProfile MemberBandWidths(std::span<const MemberInput> members, std::span<const std::int32_t> JEQ, std::int32_t IS0,
                              std::int32_t NEQ, const SpanSink& deliverSpan = nullptr);
 
 // Closes the envelope of rows 1 to NEQ in place, delivers each row with its
 // closed width, and returns DENS (0 when NEQ is 0 or below).
-float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ,
-                 const RowSink& deliverRow = nullptr);
+float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ, const RowSink& deliverRow = nullptr);
 
 }  // namespace frame

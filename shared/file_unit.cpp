@@ -1,9 +1,10 @@
 // File units and the unit-level record writer and reader.
 #include "shared/file_unit.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace frame {
 
@@ -32,15 +33,9 @@ void FileUnit::open(int unit, const std::string& name, OpenStatus status, FileKi
   bool created = false;
   const int fd = OpenFileDescriptor(name, status, created);
   switch (kind) {
-    case FileKind::Formatted:
-      files_.emplace(unit, std::make_unique<TextRecordFile>(fd, name));
-      break;
-    case FileKind::Unformatted:
-      files_.emplace(unit, std::make_unique<ScratchRecordFile>(fd, name, created));
-      break;
-    case FileKind::Direct:
-      files_.emplace(unit, std::make_unique<DirectRecordFile>(fd, name, recordLength));
-      break;
+    case FileKind::Formatted: files_.emplace(unit, std::make_unique<TextRecordFile>(fd, name)); break;
+    case FileKind::Unformatted: files_.emplace(unit, std::make_unique<ScratchRecordFile>(fd, name, created)); break;
+    case FileKind::Direct: files_.emplace(unit, std::make_unique<DirectRecordFile>(fd, name, recordLength)); break;
   }
 }
 

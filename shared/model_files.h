@@ -155,13 +155,11 @@ std::int32_t ReadCountWith(FileUnit& units, int unit, const RecordLayout& layout
 // The problem size read with (8I5), seven items.
 void ReadProblemSizeWide(FileUnit& units, int unit, ProblemSize& size);
 // A joint without its sequence field, with (I5,4F10.3) four items.
-void ReadJointCoordinates(FileUnit& units, int unit, JointRecord& joint,
-                          IntegerWidth width = IntegerWidth::Bits32);
+void ReadJointCoordinates(FileUnit& units, int unit, JointRecord& joint, IntegerWidth width = IntegerWidth::Bits32);
 // A joint without its sequence field, with (I5,3F10.3).
 void ReadJointPosition(FileUnit& units, int unit, JointRecord& joint);
 // MNO, JA, JB, JZ, MSEC of a member record of either kind, with (5I5).
-void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& member,
-                        IntegerWidth width = IntegerWidth::Bits16);
+void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& member, IntegerWidth width = IntegerWidth::Bits16);
 // A section read with (I5,4E12.4).
 void ReadSectionForResume(FileUnit& units, int unit, SectionRecord& section);
 // A restraint's joint and code without its values, with (I5,6I2).

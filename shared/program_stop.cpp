@@ -1,11 +1,12 @@
 // Normal stop, fatal error report and floating-point traps.
 #include "shared/program_stop.h"
 
+#include <unistd.h>
+
 #include <cfenv>
 #include <csignal>
 #include <cstring>
 #include <ostream>
-#include <unistd.h>
 
 namespace frame {
 
@@ -64,8 +65,7 @@ void OnFloatingPointTrap(int, siginfo_t* info, void*) {
 
 std::string FloatingPointTrapReport(int nn) {
   char digits[3] = {static_cast<char>('0' + nn / 10), static_cast<char>('0' + nn % 10), '\0'};
-  return std::string("\r\nrun-time error M61") + digits + ": MATH\r\n- floating-point error: " + TrapWord(nn) +
-         "\r\n";
+  return std::string("\r\nrun-time error M61") + digits + ": MATH\r\n- floating-point error: " + TrapWord(nn) + "\r\n";
 }
 
 void EnableFloatingPointTraps() {
@@ -97,8 +97,8 @@ void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& 
   units.console().finishLine();
   char head[16];
   std::snprintf(head, sizeof head, "F%04d", error.code());
-  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName()
-      << ")" << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
+  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
+      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
   err.flush();
   units.closeAllQuietly();
 }

@@ -29,8 +29,7 @@ struct ProgramStopped {};
 // Writes the fatal error report of error to err, after the console's owed
 // line end; prefix is the program's own "NAME(line) : " part, if any. Every
 // connected file is closed and kept.
-void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err,
-                      std::string_view prefix = {});
+void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix = {});
 
 // Writes the normal stop text to the console and closes every unit.
 void WriteNormalStop(FileUnit& units);

@@ -1,10 +1,11 @@
 // Text record files, sequential scratch files and direct record files.
 #include "shared/record_files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace frame {
 
@@ -29,8 +30,7 @@ void TextRecordFile::writeRecord(std::string_view record) {
 
 // ------------------------------------------------------------- scratch
 
-ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created)
-    : file_(fd, std::move(name)) {
+ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created) : file_(fd, std::move(name)) {
   if (created) {
     // A file that the open made counts as being written from that moment.
     file_.put(static_cast<char>(kStart));
@@ -143,7 +143,8 @@ DirectRecordFile::Page& DirectRecordFile::pageFor(std::int64_t pageIndex) {
     current_->lastUse = ++clock_;
     return *current_;
   }
-  if (static_cast<std::size_t>(pageIndex) >= slotOfPage_.size()) slotOfPage_.resize(static_cast<std::size_t>(pageIndex) + 1, 0);
+  if (static_cast<std::size_t>(pageIndex) >= slotOfPage_.size())
+    slotOfPage_.resize(static_cast<std::size_t>(pageIndex) + 1, 0);
   int& slot = slotOfPage_[static_cast<std::size_t>(pageIndex)];
   if (slot == 0) {
     std::size_t victim;

@@ -68,23 +68,17 @@ float NarrowQuietly(double value) {
 std::int64_t Item::integer() const {
   switch (kind_) {
     case Kind::Int16:
-    case Kind::Logical:
-      return place_ ? *static_cast<const std::int16_t*>(place_) : value_.i16;
-    case Kind::Int32:
-      return place_ ? *static_cast<const std::int32_t*>(place_) : value_.i32;
-    default:
-      return 0;
+    case Kind::Logical: return place_ ? *static_cast<const std::int16_t*>(place_) : value_.i16;
+    case Kind::Int32: return place_ ? *static_cast<const std::int32_t*>(place_) : value_.i32;
+    default: return 0;
   }
 }
 
 double Item::real() const {
   switch (kind_) {
-    case Kind::Float32:
-      return WidenQuietly(place_ ? *static_cast<const float*>(place_) : value_.f32);
-    case Kind::Float64:
-      return QuietDouble(place_ ? *static_cast<const double*>(place_) : value_.f64);
-    default:
-      return 0.0;
+    case Kind::Float32: return WidenQuietly(place_ ? *static_cast<const float*>(place_) : value_.f32);
+    case Kind::Float64: return QuietDouble(place_ ? *static_cast<const double*>(place_) : value_.f64);
+    default: return 0.0;
   }
 }
 
@@ -108,14 +102,9 @@ void Item::storeInteger(std::int64_t value) const {
   if (!place_) return;
   switch (kind_) {
     case Kind::Int16:
-    case Kind::Logical:
-      *static_cast<std::int16_t*>(place_) = static_cast<std::int16_t>(value);
-      break;
-    case Kind::Int32:
-      *static_cast<std::int32_t*>(place_) = static_cast<std::int32_t>(value);
-      break;
-    default:
-      break;
+    case Kind::Logical: *static_cast<std::int16_t*>(place_) = static_cast<std::int16_t>(value); break;
+    case Kind::Int32: *static_cast<std::int32_t*>(place_) = static_cast<std::int32_t>(value); break;
+    default: break;
   }
 }
 
@@ -141,15 +130,11 @@ void Item::storeBytes(std::string_view characters) const {
 std::size_t Item::length() const {
   switch (kind_) {
     case Kind::Int16:
-    case Kind::Logical:
-      return 2;
+    case Kind::Logical: return 2;
     case Kind::Int32:
-    case Kind::Float32:
-      return 4;
-    case Kind::Float64:
-      return 8;
-    case Kind::Text:
-      return place_ ? static_cast<const std::string*>(place_)->size() : text_.size();
+    case Kind::Float32: return 4;
+    case Kind::Float64: return 8;
+    case Kind::Text: return place_ ? static_cast<const std::string*>(place_)->size() : text_.size();
   }
   return 0;
 }
@@ -346,9 +331,7 @@ class LayoutParser {
         e.op = Op::Logical;
         e.width = positive("L needs a width");
         break;
-      default:
-        --at_;
-        fail("unknown element");
+      default: --at_; fail("unknown element");
     }
     const long long columns = static_cast<long long>(repeat) * (e.width > 0 ? e.width : 1);
     elements_.push_back(e);

@@ -116,9 +116,9 @@ class RecordLayout {
     Op op;
     int width = 0;
     int decimals = 0;
-    int count = 1;      // repeat count of a group, a data element or /; n of nX
-    int match = -1;     // index of the matching bracket
-    std::string text;   // literal text
+    int count = 1;     // repeat count of a group, a data element or /; n of nX
+    int match = -1;    // index of the matching bracket
+    std::string text;  // literal text
   };
 
   // Parses a layout text with its outer parentheses; throws

@@ -281,11 +281,11 @@ class ReadWalk {
     switch (e.op) {
       case Op::Integer:
         if (item.kind() == Item::Kind::Int16) {
-          item.storeInteger(ParseInteger(field, std::numeric_limits<std::int16_t>::min(),
-                                         std::numeric_limits<std::int16_t>::max()));
+          item.storeInteger(
+              ParseInteger(field, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
         } else {
-          item.storeInteger(ParseInteger(field, std::numeric_limits<std::int32_t>::min(),
-                                         std::numeric_limits<std::int32_t>::max()));
+          item.storeInteger(
+              ParseInteger(field, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
         }
         break;
       case Op::Fixed:
@@ -296,11 +296,8 @@ class ReadWalk {
         item.storeReal(value);
         break;
       }
-      case Op::Logical:
-        item.storeLogical(ParseLogical(field));
-        break;
-      default:
-        break;
+      case Op::Logical: item.storeLogical(ParseLogical(field)); break;
+      default: break;
     }
   }
 

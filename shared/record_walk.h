@@ -36,9 +36,7 @@ void WalkLayout(const RecordLayout& layout, std::size_t itemCount, Visitor& visi
     }
     const RecordLayout::Element& e = elements[at];
     switch (e.op) {
-      case Op::GroupBegin:
-        rounds[depth++] = Round{at, e.count};
-        break;
+      case Op::GroupBegin: rounds[depth++] = Round{at, e.count}; break;
       case Op::GroupEnd:
         if (--rounds[depth - 1].left > 0) {
           at = rounds[depth - 1].begin;
@@ -46,18 +44,12 @@ void WalkLayout(const RecordLayout& layout, std::size_t itemCount, Visitor& visi
           --depth;
         }
         break;
-      case Op::Literal:
-        visitor.literal(e);
-        break;
-      case Op::Skip:
-        visitor.skip(e.count);
-        break;
+      case Op::Literal: visitor.literal(e); break;
+      case Op::Skip: visitor.skip(e.count); break;
       case Op::RecordEnd:
         for (int r = 0; r < e.count; ++r) visitor.recordEnd();
         break;
-      case Op::PromptEnd:
-        visitor.promptEnd();
-        break;
+      case Op::PromptEnd: visitor.promptEnd(); break;
       case Op::Integer:
       case Op::Fixed:
       case Op::Exponent:
@@ -80,16 +72,12 @@ inline int KindMismatch(RecordLayout::Op op, Item::Kind kind) {
   using Kind = Item::Kind;
   if (op == Op::Text) return 0;
   switch (kind) {
-    case Kind::Text:
-      return code::kTextItemMismatch;
+    case Kind::Text: return code::kTextItemMismatch;
     case Kind::Float32:
-    case Kind::Float64:
-      return op == Op::Fixed || op == Op::Exponent ? 0 : code::kRealItemMismatch;
+    case Kind::Float64: return op == Op::Fixed || op == Op::Exponent ? 0 : code::kRealItemMismatch;
     case Kind::Int16:
-    case Kind::Int32:
-      return op == Op::Integer ? 0 : code::kIntegerItemMismatch;
-    case Kind::Logical:
-      return op == Op::Logical ? 0 : code::kLogicalItemMismatch;
+    case Kind::Int32: return op == Op::Integer ? 0 : code::kIntegerItemMismatch;
+    case Kind::Logical: return op == Op::Logical ? 0 : code::kLogicalItemMismatch;
   }
   return 0;
 }

@@ -415,25 +415,16 @@ class WriteWalk {
     FieldWriter field(text_);
     const int maxDigits = item.kind() == Item::Kind::Float64 ? 16 : 7;
     switch (e.op) {
-      case Op::Integer:
-        field.integer(e.width, item.integer());
-        break;
-      case Op::Fixed:
-        field.fixed(e.width, e.decimals, item.real(), maxDigits);
-        break;
-      case Op::Exponent:
-        field.exponential(e.width, e.decimals, item.real(), maxDigits);
-        break;
+      case Op::Integer: field.integer(e.width, item.integer()); break;
+      case Op::Fixed: field.fixed(e.width, e.decimals, item.real(), maxDigits); break;
+      case Op::Exponent: field.exponential(e.width, e.decimals, item.real(), maxDigits); break;
       case Op::Text: {
         std::array<char, 8> scratch;
         field.characters(e.width, item.byteView(scratch));
         break;
       }
-      case Op::Logical:
-        field.text(e.width, item.logical() ? "T" : "F");
-        break;
-      default:
-        break;
+      case Op::Logical: field.text(e.width, item.logical() ? "T" : "F"); break;
+      default: break;
     }
   }
 

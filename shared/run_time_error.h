@@ -22,8 +22,7 @@ std::string_view MessageForCode(int code);
 // record reader with an empty unit name; the unit layer fills it in.
 class RunTimeError : public std::runtime_error {
  public:
-  explicit RunTimeError(int code, Statement statement = Statement::Read,
-                        std::string unitName = {});
+  explicit RunTimeError(int code, Statement statement = Statement::Read, std::string unitName = {});
 
   int code() const { return code_; }
   Statement statement() const { return statement_; }

@@ -26,8 +26,8 @@ inline constexpr std::size_t kCoefficientRecordLength = 4;
 
 // "KVTMP.G2": the counts of the whole stage and the profile density.
 struct AnalysisCountsRecord {
-  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0,
-               N99 = 0, NZL = 0;
+  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0, N99 = 0,
+               NZL = 0;
   float DENS = 0.0f;
 
   void write(ScratchRecordFile& file) const {

@@ -21,8 +21,8 @@ double Clamp1(double c) {
 // The rotation matrix R11..R33 from the member direction and the vector P
 // from end 1 to the Z-axis joint. Reports the Z-axis joint positions that
 // leave the roll angle undefined before anything is divided by zero.
-MemberStiffnessStatus LocalAxes(double DX, double DY, double DZ, double XL,
-                                const std::array<double, 3>& P, std::array<float, 9>& R) {
+MemberStiffnessStatus LocalAxes(double DX, double DY, double DZ, double XL, const std::array<double, 3>& P,
+                                std::array<float, 9>& R) {
   const double CX = DX / XL;
   const double CY = DY / XL;
   const double CZ = DZ / XL;
@@ -32,8 +32,7 @@ MemberStiffnessStatus LocalAxes(double DX, double DY, double DZ, double XL,
   if (PL == 0.0) return MemberStiffnessStatus::ZAxisJointAtEnd1;
   // A Z-axis joint exactly on the member's line, tested on the co-ordinate
   // differences so that rounding of the unit vectors below cannot hide it.
-  if (DY * P[2] - DZ * P[1] == 0.0 && DZ * P[0] - DX * P[2] == 0.0 &&
-      DX * P[1] - DY * P[0] == 0.0)
+  if (DY * P[2] - DZ * P[1] == 0.0 && DZ * P[0] - DX * P[2] == 0.0 && DX * P[1] - DY * P[0] == 0.0)
     return MemberStiffnessStatus::ZAxisJointOnMemberLine;
   const double vx = P[0] / PL;
   const double vy = P[1] / PL;
@@ -153,14 +152,10 @@ void ReleaseMoment(Matrix6& KB, int released, int other) {
 
 std::string_view MemberStiffnessStatusText(MemberStiffnessStatus status) {
   switch (status) {
-    case MemberStiffnessStatus::Formed:
-      return "STIFFNESS FORMED";
-    case MemberStiffnessStatus::ZAxisJointAtEnd1:
-      return "Z-AXIS JOINT COINCIDES WITH END 1";
-    case MemberStiffnessStatus::ZAxisJointOnMemberLine:
-      return "Z-AXIS JOINT LIES ON THE MEMBER'S LINE";
-    case MemberStiffnessStatus::NoFlexibleLength:
-      return "RIGID END ZONES LEAVE NO FLEXIBLE LENGTH";
+    case MemberStiffnessStatus::Formed: return "STIFFNESS FORMED";
+    case MemberStiffnessStatus::ZAxisJointAtEnd1: return "Z-AXIS JOINT COINCIDES WITH END 1";
+    case MemberStiffnessStatus::ZAxisJointOnMemberLine: return "Z-AXIS JOINT LIES ON THE MEMBER'S LINE";
+    case MemberStiffnessStatus::NoFlexibleLength: return "RIGID END ZONES LEAVE NO FLEXIBLE LENGTH";
   }
   return "";
 }
@@ -194,8 +189,7 @@ Matrix6 BasicStiffness(const MemberData& member, double flexibleLength) {
   return KB;
 }
 
-Matrix12x6 EquilibriumMatrix(const std::array<float, 9>& R, float RLEN1, float RLEN2, float f,
-                             double flexibleLength) {
+Matrix12x6 EquilibriumMatrix(const std::array<float, 9>& R, float RLEN1, float RLEN2, float f, double flexibleLength) {
   const double Lp = flexibleLength;
   // Zone factors: the joint moments carry the shear times the zone length.
   const double a = static_cast<double>(RLEN1) / f;
@@ -206,17 +200,23 @@ Matrix12x6 EquilibriumMatrix(const std::array<float, 9>& R, float RLEN1, float R
     const double R2c = R[3 + c];
     const double R3c = R[6 + c];
     // End-1 forces.
-    A[c] = {Round32(-R1c), Round32(R2c / Lp), Round32(R2c / Lp),
-            Round32(-R3c / Lp), Round32(-R3c / Lp), 0.0f};
+    A[c] = {Round32(-R1c), Round32(R2c / Lp), Round32(R2c / Lp), Round32(-R3c / Lp), Round32(-R3c / Lp), 0.0f};
     // End-1 moments.
-    A[3 + c] = {0.0f, Round32((a + 1.0) * R3c), Round32(R3c * RLEN1 / f),
-                Round32((a + 1.0) * R2c), Round32(R2c * RLEN1 / f), Round32(R1c)};
+    A[3 + c] = {0.0f,
+                Round32((a + 1.0) * R3c),
+                Round32(R3c * RLEN1 / f),
+                Round32((a + 1.0) * R2c),
+                Round32(R2c * RLEN1 / f),
+                Round32(R1c)};
     // End-2 forces.
-    A[6 + c] = {Round32(R1c), Round32(-R2c / Lp), Round32(-R2c / Lp),
-                Round32(R3c / Lp), Round32(R3c / Lp), 0.0f};
+    A[6 + c] = {Round32(R1c), Round32(-R2c / Lp), Round32(-R2c / Lp), Round32(R3c / Lp), Round32(R3c / Lp), 0.0f};
     // End-2 moments.
-    A[9 + c] = {0.0f, Round32(R3c * RLEN2 / f), Round32((b + 1.0) * R3c),
-                Round32(R2c * RLEN2 / f), Round32((b + 1.0) * R2c), Round32(-R1c)};
+    A[9 + c] = {0.0f,
+                Round32(R3c * RLEN2 / f),
+                Round32((b + 1.0) * R3c),
+                Round32(R2c * RLEN2 / f),
+                Round32((b + 1.0) * R2c),
+                Round32(-R1c)};
   }
   return A;
 }
@@ -236,10 +236,9 @@ FormedMemberStiffness FormMemberStiffness(const MemberData& member) {
     return out;
   }
 
-  const std::array<double, 3> P = {
-      static_cast<double>(member.zAxisJoint[0]) - member.end1[0],
-      static_cast<double>(member.zAxisJoint[1]) - member.end1[1],
-      static_cast<double>(member.zAxisJoint[2]) - member.end1[2]};
+  const std::array<double, 3> P = {static_cast<double>(member.zAxisJoint[0]) - member.end1[0],
+                                   static_cast<double>(member.zAxisJoint[1]) - member.end1[1],
+                                   static_cast<double>(member.zAxisJoint[2]) - member.end1[2]};
   std::array<float, 9> R{};
   out.status = LocalAxes(DX, DY, DZ, out.XL, P, R);
   if (out.status != MemberStiffnessStatus::Formed) return out;
@@ -272,8 +271,7 @@ FormedMemberStiffness FormMemberStiffness(const MemberData& member) {
   return out;
 }
 
-std::array<std::int32_t, 12> ElementLocation(std::int32_t MJA, std::int32_t MJB,
-                                             std::span<const std::int32_t> JEQ) {
+std::array<std::int32_t, 12> ElementLocation(std::int32_t MJA, std::int32_t MJB, std::span<const std::int32_t> JEQ) {
   std::array<std::int32_t, 12> LM{};
   for (int d = 0; d < 6; ++d) {
     LM[d] = JEQ[6 * (MJA - 1) + d];

@@ -65,13 +65,11 @@ Matrix6 BasicStiffness(const MemberData& member, double flexibleLength);
 
 // A turning the basic forces into end forces in global axes at the joint
 // centres; R is R11..R33, f the flexible fraction, L' = f x XL.
-Matrix12x6 EquilibriumMatrix(const std::array<float, 9>& R, float RLEN1, float RLEN2, float f,
-                             double flexibleLength);
+Matrix12x6 EquilibriumMatrix(const std::array<float, 9>& R, float RLEN1, float RLEN2, float f, double flexibleLength);
 
 // The twelve equation numbers of a member from JEQ (index 6(j-1)+d, joint
 // indices from 1).
-std::array<std::int32_t, 12> ElementLocation(std::int32_t MJA, std::int32_t MJB,
-                                             std::span<const std::int32_t> JEQ);
+std::array<std::int32_t, 12> ElementLocation(std::int32_t MJA, std::int32_t MJB, std::span<const std::int32_t> JEQ);
 
 // The link flag: true when an end carries a slave equation (NEQ < LM(p) < IR0).
 bool LinkFlag(const std::array<std::int32_t, 12>& LM, std::int32_t NEQ, std::int32_t IR0);

@@ -5,11 +5,10 @@
 
 namespace frame {
 
-void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA,
-                        std::span<const std::int32_t> MJB, std::span<const std::int32_t> MSEC,
-                        std::span<const float> X, std::span<const float> Y,
-                        std::span<const float> Z, std::span<const std::int32_t> JEQ,
-                        std::array<std::int32_t, 12>& LM, Matrix12& K) {
+void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA, std::span<const std::int32_t> MJB,
+                        std::span<const std::int32_t> MSEC, std::span<const float> X, std::span<const float> Y,
+                        std::span<const float> Z, std::span<const std::int32_t> JEQ, std::array<std::int32_t, 12>& LM,
+                        Matrix12& K) {
   const std::int32_t end1 = MJA[m - 1];
   const std::int32_t end2 = MJB[m - 1];
   for (std::size_t L = 0; L < MSEC.size(); ++L) {
@@ -44,16 +43,14 @@ void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA,
     for (int i = 0; i < 12; ++i) {
       for (int j = 0; j < 12; ++j) {
         float sum = 0.0f;
-        for (int k = 0; k < 12; ++k)
-          sum = static_cast<float>(sum + static_cast<double>(T[i][k]) * K[k][j]);
+        for (int k = 0; k < 12; ++k) sum = static_cast<float>(sum + static_cast<double>(T[i][k]) * K[k][j]);
         TK[i][j] = sum;
       }
     }
     for (int i = 0; i < 12; ++i) {
       for (int j = 0; j < 12; ++j) {
         float sum = 0.0f;
-        for (int k = 0; k < 12; ++k)
-          sum = static_cast<float>(sum + static_cast<double>(TK[i][k]) * T[j][k]);
+        for (int k = 0; k < 12; ++k) sum = static_cast<float>(sum + static_cast<double>(TK[i][k]) * T[j][k]);
         K[i][j] = sum;
       }
     }

@@ -225,7 +225,8 @@ void ReadPrescribedValues(StiffnessStage& stage) {
       // number (a rigid-link slave), has no place in the table.
       if (d < 1 || d > 6) continue;
       const std::int32_t r = n.JEQ[static_cast<std::size_t>(DofIndex(j, d) - 1)] - n.IR0 + 1;
-      if (r >= 1 && r <= NRDOF) stage.PVAL[static_cast<std::size_t>(r - 1)] = record.VAL[static_cast<std::size_t>(d - 1)];
+      if (r >= 1 && r <= NRDOF)
+        stage.PVAL[static_cast<std::size_t>(r - 1)] = record.VAL[static_cast<std::size_t>(d - 1)];
     }
   }
   units.open(kRdsUnit, kPrescribedValueFile, OpenStatus::New, FileKind::Unformatted);
@@ -384,8 +385,9 @@ void WriteStageSummary(StiffnessStage& stage) {
 
   units.open(kCountsUnit, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   stage.ISOLVE = stage.profile.NBAND <= 126 ? -1 : 1;
-  const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0, stage.NLC, n.NEQ,
-                                    stage.IFLAG0, stage.ISOLVE, n.IS0, n.N99, stage.NZL, stage.profile.DENS};
+  const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0,
+                                    stage.NLC,  n.NEQ,        stage.IFLAG0,        stage.ISOLVE,
+                                    n.IS0,      n.N99,        stage.NZL,           stage.profile.DENS};
   counts.write(units.scratch(kCountsUnit));
   units.close(kCountsUnit);
 }

@@ -1,6 +1,10 @@
 // The full-capacity benchmark model as written to disk: its counts, its
 // geometry rules, its band worked out here independently, and a complete
 // stiffness stage run on it.
+#include "bench/capacity_model.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "bench/capacity_model.h"
 #include "shared/model_files.h"
 #include "tests/test_support.h"
 

@@ -1,13 +1,12 @@
 // Console line control, late line ends, prompts, the normal stop, the fatal
 // error report and the floating-point traps.
-#include "shared/program_stop.h"
+#include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "shared/program_stop.h"
 #include "tests/test_support.h"
 
 namespace frame {
@@ -21,15 +20,13 @@ struct ConsoleFixture {
 };
 
 TEST(ConsoleUnit, LineControlAndLateLineEnds) {
-  struct Case { std::vector<std::string> records; std::string shown; };
+  struct Case {
+    std::vector<std::string> records;
+    std::string shown;
+  };
   const Case cases[] = {
-      {{" A", " B"}, "A\r\nB"},
-      {{" A", "0B"}, "A\r\n\r\nB"},
-      {{"0A"}, "\r\nA"},
-      {{" A", "1B"}, "A\r\n\f\b \rB"},
-      {{" A", "+B"}, "A\rB"},
-      {{"", " B"}, "\r\nB"},
-      {{"XA"}, "A"},
+      {{" A", " B"}, "A\r\nB"}, {{" A", "0B"}, "A\r\n\r\nB"}, {{"0A"}, "\r\nA"}, {{" A", "1B"}, "A\r\n\f\b \rB"},
+      {{" A", "+B"}, "A\rB"},   {{"", " B"}, "\r\nB"},        {{"XA"}, "A"},
   };
   for (const Case& c : cases) {
     ConsoleFixture f;
@@ -65,11 +62,14 @@ TEST(StopProgram, ShowsTheStopLineThenOneEmptyLine) {
   ConsoleFixture f;
   FileUnit units(f.console);
   std::ostringstream err;
-  const int status = RunProgram(units, [](FileUnit& u) {
-    u.console().write(" HELLO", false);
-    u.open(3, "KVTMP.RDS", OpenStatus::New, FileKind::Unformatted);
-    StopProgram();
-  }, err);
+  const int status = RunProgram(
+      units,
+      [](FileUnit& u) {
+        u.console().write(" HELLO", false);
+        u.open(3, "KVTMP.RDS", OpenStatus::New, FileKind::Unformatted);
+        StopProgram();
+      },
+      err);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(f.out.str(), "HELLO\r\nStop - Program terminated.\r\n\r\n");
   EXPECT_EQ(testing::FileBytes("KVTMP.RDS"), "\x4B\x82");  // closed with its end mark
@@ -82,10 +82,13 @@ TEST(FatalErrorReport, NamesCodeStatementUnitAndMessage) {
   ConsoleFixture f;
   FileUnit units(f.console);
   std::ostringstream err;
-  const int status = RunProgram(units, [](FileUnit& u) {
-    u.console().write(" A", false);
-    u.open(4, "KVTMP.EST", OpenStatus::New, FileKind::Unformatted);
-  }, err);
+  const int status = RunProgram(
+      units,
+      [](FileUnit& u) {
+        u.console().write(" A", false);
+        u.open(4, "KVTMP.EST", OpenStatus::New, FileKind::Unformatted);
+      },
+      err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(f.out.str(), "A\r\n");
   EXPECT_EQ(err.str(), "\r\nrun-time error F6415: OPEN(KVTMP.EST)\r\n- file already exists\r\n");
@@ -101,12 +104,24 @@ float Divide(float a, float b) {
 
 TEST(FloatingPointMode, TrapsEndTheProgramWithTheirReport) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT({ EnableFloatingPointTraps(); Divide(1.0f, 0.0f); }, ::testing::ExitedWithCode(131),
-              "run-time error M6103: MATH\r\n- floating-point error: divide by 0");
-  EXPECT_EXIT({ EnableFloatingPointTraps(); Divide(0.0f, 0.0f); }, ::testing::ExitedWithCode(129),
-              "M6101: MATH\r\n- floating-point error: invalid");
-  EXPECT_EXIT({ EnableFloatingPointTraps(); Divide(3e38f, 1e-3f); }, ::testing::ExitedWithCode(132),
-              "M6104: MATH\r\n- floating-point error: overflow");
+  EXPECT_EXIT(
+      {
+        EnableFloatingPointTraps();
+        Divide(1.0f, 0.0f);
+      },
+      ::testing::ExitedWithCode(131), "run-time error M6103: MATH\r\n- floating-point error: divide by 0");
+  EXPECT_EXIT(
+      {
+        EnableFloatingPointTraps();
+        Divide(0.0f, 0.0f);
+      },
+      ::testing::ExitedWithCode(129), "M6101: MATH\r\n- floating-point error: invalid");
+  EXPECT_EXIT(
+      {
+        EnableFloatingPointTraps();
+        Divide(3e38f, 1e-3f);
+      },
+      ::testing::ExitedWithCode(132), "M6104: MATH\r\n- floating-point error: overflow");
 }
 
 TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {

@@ -1,14 +1,14 @@
 // Equation numbering and band profile on small models worked out by hand.
 #include "shared/equation_numbering.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace frame {
 namespace {
@@ -28,15 +28,14 @@ struct Scheme {
 };
 
 Scheme RunScheme(std::int32_t NJ, const std::vector<RestraintInput>& restraints,
-           const std::vector<MemberInput>& members, std::int32_t N99) {
+                 const std::vector<MemberInput>& members, std::int32_t N99) {
   Scheme s;
   std::vector<DofState> status(static_cast<std::size_t>(6 * NJ), DofState::Free);
   const std::int32_t NRDOF = MarkRestrainedDofs(restraints, status);
   s.links = MarkSlaveDofs(members, status);
   s.numbering = NumberEquations(std::move(status), NJ, N99, NRDOF);
-  BandProfile profile =
-      MemberBandWidths(members, s.numbering.JEQ, s.numbering.IS0, s.numbering.NEQ,
-                       [&](std::int32_t m, std::int32_t w) { s.spans.emplace_back(m, w); });
+  BandProfile profile = MemberBandWidths(members, s.numbering.JEQ, s.numbering.IS0, s.numbering.NEQ,
+                                         [&](std::int32_t m, std::int32_t w) { s.spans.emplace_back(m, w); });
   s.NBAND = profile.NBAND;
   s.raised = profile.RowBandWidth;
   std::int32_t expectedRow = 1;
@@ -111,7 +110,10 @@ TEST(EquationNumbering, RestraintEntries) {
       {"3 last", {{5, {0, 0, 0, 0, 0, 3}}}, 1, "FFRFFF", {25, 26, 30, 27, 28, 29}},
       // Free numbers run to NEQ + 1 = IR0, the restrained number of Z-T.
       {"3,3", {{5, {3, 3, 0, 0, 0, 0}}}, 2, "FFRFFF", {25, 26, 29, 27, 28, 29}},
-      {"same DOF in two records", {{5, {1, 0, 0, 0, 0, 0}}, {5, {1, 0, 0, 0, 0, 0}}}, 2, "RFFFFF",
+      {"same DOF in two records",
+       {{5, {1, 0, 0, 0, 0, 0}}, {5, {1, 0, 0, 0, 0, 0}}},
+       2,
+       "RFFFFF",
        {29, 25, 26, 27, 28, 29}},
       {"all six in any order", {{5, {6, 4, 2, 1, 3, 5}}}, 6, "RRRRRR", {25, 26, 27, 28, 29, 30}},
       {"entries outside 1..6", {{5, {7, -1, 0, 0, 0, 2}}}, 3, "FRFFFF", {25, 28, 26, 27, 28, 29}},
@@ -150,8 +152,7 @@ TEST(BandProfile, SpanOfFreeNumbersFiveToEightReachesColumnEleven) {
   EXPECT_EQ(JointEquations(s.numbering, 4), Iota(9, 14));
   EXPECT_EQ(s.spans, (std::vector<Span>{{1, 4}}));
   EXPECT_EQ(s.NBAND, 4);
-  EXPECT_EQ(Ints(s.raised.begin(), s.raised.begin() + 14),
-            (Ints{0, 0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Ints(s.raised.begin(), s.raised.begin() + 14), (Ints{0, 0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0}));
   // Row 8 ends at column 11; rows 9 to 11 are pulled out to it; rows of
   // joints without members that no row reaches stay 0.
   EXPECT_EQ(s.rows, (Ints{0, 0, 0, 0, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0}));

@@ -1,10 +1,10 @@
 // The stiffness stage on models that end it early or sit at its edges:
 // leftover scratch files, a restraint of a missing joint, a missing load
 // file, models it refuses, no free equation, no restraint, the solver switch.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "shared/model_files.h"
 #include "stiff/stiffness_stage.h"
@@ -152,9 +152,20 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
       {"material", [](Model& m) { m.members[0].MMAT = 2; }, "MEMBER 1: MATERIAL 2 IS NOT IN KVMOD.MAT"},
       {"joints", [](Model& m) { m.size.NJ = 601; }, "THE MODEL HAS 601 JOINTS: THIS STAGE TAKES 0 TO 600"},
       {"negative", [](Model& m) { m.size.NM = -1; }, "THE MODEL HAS -1 MEMBERS: THIS STAGE TAKES 0 TO 1000"},
-      {"z at end 1", [](Model& m) { m.joints[2] = {3, 0, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT COINCIDES WITH END 1"},
-      {"z on line", [](Model& m) { m.joints[2] = {3, 240, 0, 0, 0}; }, "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
-      {"vertical, z below", [](Model& m) { m.joints[1] = {2, 0, 120, 0, 2}, m.joints[2] = {3, 0, -5, 0, 3}; },
+      {"z at end 1",
+       [](Model& m) {
+         m.joints[2] = {3, 0, 0, 0, 0};
+       },
+       "MEMBER 1: Z-AXIS JOINT COINCIDES WITH END 1"},
+      {"z on line",
+       [](Model& m) {
+         m.joints[2] = {3, 240, 0, 0, 0};
+       },
+       "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
+      {"vertical, z below",
+       [](Model& m) {
+         m.joints[1] = {2, 0, 120, 0, 2}, m.joints[2] = {3, 0, -5, 0, 3};
+       },
        "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
       {"zones", [](Model& m) { m.size.NRIG = 1, m.members[0].RLEN1 = 0.6f, m.members[0].RLEN2 = 0.4f; },
        "MEMBER 1: RIGID END ZONES LEAVE NO FLEXIBLE LENGTH"},
@@ -224,7 +235,9 @@ Model Chain(int last, int restrainedAtFirst) {
 }
 
 TEST(KvstiffStops, SolverSwitchAtBandWidth127) {
-  struct Case { int last, restrained, nband, isolve; };
+  struct Case {
+    int last, restrained, nband, isolve;
+  };
   for (const Case& c : {Case{21, 0, 126, -1}, Case{22, 5, 127, 1}}) {
     ScratchDirectory dir;
     Save(Chain(c.last, c.restrained));
@@ -240,7 +253,7 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   ScratchDirectory dir;
   Model model = Cantilever();
   model.joints.push_back({2, 0, 0, 0, 0});  // a second joint 2, at joint 1's place
-  model.joints[0].NODEID = 5;              // joint 1 becomes 5: the member's end 1
+  model.joints[0].NODEID = 5;               // joint 1 becomes 5: the member's end 1
   model.members[0] = {1, 5, 2, 3, 1, 1, 0, 0, 0, 0};
   model.restraints = {{2, kFixed, {}}, {3, kFixed, {}}, {5, kFixed, {}}};
   Save(model);

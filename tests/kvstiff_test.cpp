@@ -1,13 +1,13 @@
 // The stiffness stage run end to end on the example models: its scratch files
 // against a stiffness formed independently here from closed-form beam
 // matrices, and its stops on models it cannot take.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "shared/model_files.h"
 #include "tests/test_support.h"
@@ -143,8 +143,8 @@ Matrix IndependentMemberStiffness(const Model& model, const MemberRecord& m, std
 struct IndependentSystem {
   std::vector<std::int32_t> JEQ;  // by DOF index - 1
   std::int32_t NEQ = 0, IS0 = 0, IR0 = 0;
-  Matrix K;                       // by DOF index, slaves condensed onto masters
-  std::vector<Matrix> members;    // per non-link member, global, before links
+  Matrix K;                     // by DOF index, slaves condensed onto masters
+  std::vector<Matrix> members;  // per non-link member, global, before links
   std::vector<std::array<Vec3, 3>> axes;
 };
 
@@ -349,7 +349,10 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   for (const RestraintRecord& r : model.restraints) {
     std::size_t j = 0;
     for (std::size_t k = 0; k < model.joints.size(); ++k)
-      if (model.joints[k].NODEID == r.NODEID) { j = k; break; }
+      if (model.joints[k].NODEID == r.NODEID) {
+        j = k;
+        break;
+      }
     for (int d : r.IREST)
       if (d != 0) {
         pval[static_cast<std::size_t>(sys.JEQ[6 * j + d - 1] - sys.IR0)] = r.VAL[d - 1];
@@ -396,7 +399,7 @@ TEST(Kvstiff, SpaceFrameCountsProfileAndScreenLine) {
   for (int i = 0; i < 24; ++i) EXPECT_EQ(Value<std::int32_t>(map[i], 0), widths[i]) << "row " << i + 1;
   // Sizes of every file: 6 bytes per 4-byte record, 50 per element row, 78 per geometry record.
   const std::pair<const char*, std::size_t> sizes[] = {
-      {"KVTMP.EST", 96 * 50 + 2}, {"KVTMP.FSM", 432 * 4}, {"KVTMP.MEB", 9 * 78 + 2}, {"KVTMP.SMR", 48 * 18 * 4},
+      {"KVTMP.EST", 96 * 50 + 2}, {"KVTMP.FSM", 432 * 4},    {"KVTMP.MEB", 9 * 78 + 2}, {"KVTMP.SMR", 48 * 18 * 4},
       {"KVTMP.MAP", 24 * 6 + 2},  {"KVTMP.RDS", 18 * 6 + 2}, {"KVTMP.RMP", 36 * 6 + 2}, {"KVTMP.JN", 48 * 6 + 2},
       {"KVTMP.RPD", 48 * 6 + 2},  {"KVTMP.G2", 52}};
   for (const auto& [name, size] : sizes) EXPECT_EQ(FileBytes(name).size(), size) << name;

@@ -27,8 +27,7 @@ class FloatingPointTraps {
 
 // Section and material with bending and axial terms of similar size, so that
 // a tolerance relative to the largest entry still checks every term.
-MemberData Member(std::array<float, 3> end1, std::array<float, 3> end2,
-                  std::array<float, 3> zAxisJoint) {
+MemberData Member(std::array<float, 3> end1, std::array<float, 3> end2, std::array<float, 3> zAxisJoint) {
   MemberData member;
   member.end1 = end1;
   member.end2 = end2;
@@ -196,23 +195,19 @@ TEST(MemberAxes, SpecialDirectionsGiveExactAxes) {
 TEST(MemberAxes, SkewMembersFollowTheirDefinition) {
   FloatingPointTraps traps;
   const MemberData members[] = {
-      Member({1, 2, -0.5f}, {4, 6, 1.5f}, {2, 1, 3}),
-      Member({1, 2, -0.5f}, {4, 6, 1.5f}, {-2, 5, 0}),
-      Member({1, 2, -0.5f}, {4, 6, 1.5f}, {0, 7, 4}),
-      Member({1, 2, -0.5f}, {4, -1, -3.5f}, {3, 5, -3}),
-      Member({1, 2, -0.5f}, {4, -1, -3.5f}, {6, -2, 4}),
-      Member({-3, 0.25f, 2}, {-7, 0.25f, 5}, {-3, 10, 2}),
+      Member({1, 2, -0.5f}, {4, 6, 1.5f}, {2, 1, 3}),    Member({1, 2, -0.5f}, {4, 6, 1.5f}, {-2, 5, 0}),
+      Member({1, 2, -0.5f}, {4, 6, 1.5f}, {0, 7, 4}),    Member({1, 2, -0.5f}, {4, -1, -3.5f}, {3, 5, -3}),
+      Member({1, 2, -0.5f}, {4, -1, -3.5f}, {6, -2, 4}), Member({-3, 0.25f, 2}, {-7, 0.25f, 5}, {-3, 10, 2}),
       Member({0, 0, 0}, {0.5f, 8, -0.25f}, {-1, 3, 2}),
   };
   for (const MemberData& m : members) {
-    SCOPED_TRACE(::testing::Message() << "Z-axis joint " << m.zAxisJoint[0] << " "
-                                      << m.zAxisJoint[1] << " " << m.zAxisJoint[2]);
+    SCOPED_TRACE(::testing::Message() << "Z-axis joint " << m.zAxisJoint[0] << " " << m.zAxisJoint[1] << " "
+                                      << m.zAxisJoint[2]);
     const FormedMemberStiffness out = FormMemberStiffness(m);
     ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
     ExpectAxesNear(out.R, ReferenceAxes(m), 1e-6);
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        EXPECT_NEAR(Dot(Row(out.R, a), Row(out.R, b)), a == b ? 1.0 : 0.0, 1e-6);
+      for (int b = 0; b < 3; ++b) EXPECT_NEAR(Dot(Row(out.R, a), Row(out.R, b)), a == b ? 1.0 : 0.0, 1e-6);
     // Right-handed, and local z on the Z-axis joint's side.
     const Vec3 zx = Cross(Row(out.R, 2), Row(out.R, 0));
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.R[3 + c], zx[c], 1e-6);
@@ -240,8 +235,7 @@ TEST(MemberAxes, TinyHorizontalOffsetTakesTheGeneralBranch) {
 // of the roll angle rounds to just above 1: it is clamped, the sine is 0.
 TEST(MemberAxes, CosineRoundedBeyondOneIsClamped) {
   FloatingPointTraps traps;
-  const MemberData m = Member({-9.452f, -1.654f, 0.688f}, {3.409f, -1.654f, 8.279f},
-                              {-17.043f, -1.654f, 13.549f});
+  const MemberData m = Member({-9.452f, -1.654f, 0.688f}, {3.409f, -1.654f, 8.279f}, {-17.043f, -1.654f, 13.549f});
   const FormedMemberStiffness out = FormMemberStiffness(m);
   ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
   for (float r : out.R) EXPECT_TRUE(std::isfinite(r));
@@ -264,14 +258,12 @@ TEST(FormMemberStiffness, ReportsDegenerateInputBeforeDividing) {
   MemberData overlap = noFlex;
   overlap.RLEN2 = 0.75f;
   const Case cases[] = {
-      {"Z-axis joint at end 1", Member({1, 2, 3}, {4, 6, 3}, {1, 2, 3}),
-       MemberStiffnessStatus::ZAxisJointAtEnd1},
+      {"Z-axis joint at end 1", Member({1, 2, 3}, {4, 6, 3}, {1, 2, 3}), MemberStiffnessStatus::ZAxisJointAtEnd1},
       {"Z-axis joint at mid-span", Member({0, 0, 0}, {2, 4, 6}, {1, 2, 3}),
        MemberStiffnessStatus::ZAxisJointOnMemberLine},
       {"Z-axis joint beyond end 2", Member({0, 0, 0}, {0.3f, 0.6f, 1.2f}, {0.6f, 1.2f, 2.4f}),
        MemberStiffnessStatus::ZAxisJointOnMemberLine},
-      {"Z-axis joint at end 2", Member({1, 1, 1}, {4, 2, 7}, {4, 2, 7}),
-       MemberStiffnessStatus::ZAxisJointOnMemberLine},
+      {"Z-axis joint at end 2", Member({1, 1, 1}, {4, 2, 7}, {4, 2, 7}), MemberStiffnessStatus::ZAxisJointOnMemberLine},
       {"vertical, Z-axis joint above", Member({0, 0, 0}, {0, 3, 0}, {0, 5, 0}),
        MemberStiffnessStatus::ZAxisJointOnMemberLine},
       {"vertical down, Z-axis joint below", Member({0, 0, 0}, {0, -3, 0}, {0, -1, 0}),
@@ -307,14 +299,14 @@ TEST(BasicStiffness, PinCodesReleaseTheirSteps) {
       {0, 1, {250, 375, 0, 0, 400, 200, 400, 60}},
       {0, 10, {250, 500, 250, 500, 300, 0, 0, 60}},
       {0, 11, {250, 375, 0, 0, 300, 0, 0, 60}},
-      {2, 0, {250, 0, 0, 375, 400, 200, 400, 60}},      // 2 acts like 1
-      {20, 0, {250, 0, 0, 375, 0, 0, 300, 60}},         // tens, rest 10 units
-      {200, 0, {0, 0, 0, 375, 0, 0, 300, 60}},          // hundreds, rest 100
+      {2, 0, {250, 0, 0, 375, 400, 200, 400, 60}},  // 2 acts like 1
+      {20, 0, {250, 0, 0, 375, 0, 0, 300, 60}},     // tens, rest 10 units
+      {200, 0, {0, 0, 0, 375, 0, 0, 300, 60}},      // hundreds, rest 100
       {0, 200, {250, 375, 0, 0, 300, 0, 0, 0}},
-      {-5, 0, {250, 0, 0, 375, 400, 200, 400, 60}},     // negative: units only
+      {-5, 0, {250, 0, 0, 375, 400, 200, 400, 60}},  // negative: units only
       {0, -1, {250, 375, 0, 0, 400, 200, 400, 60}},
-      {1, 1, {250, 0, 0, 0, 400, 200, 400, 60}},        // no bending about z
-      {10, 10, {250, 500, 250, 500, 0, 0, 0, 60}},      // no bending about y
+      {1, 1, {250, 0, 0, 0, 400, 200, 400, 60}},    // no bending about z
+      {10, 10, {250, 500, 250, 500, 0, 0, 0, 60}},  // no bending about y
       {111, 111, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   MemberData m = Member({0, 0, 0}, {2, 0, 0}, {0, 0, 1});
@@ -419,8 +411,7 @@ TEST(FormMemberStiffness, RigidZonesMatchFlexibleBeamOnRigidOffsets) {
   const FormedMemberStiffness out = FormMemberStiffness(m);
   ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
   const double L = std::sqrt(29.0);
-  ExpectStiffnessNear(out.K, ToGlobal(WithRigidOffsets(LocalBeam(m, 0.7 * L, {}), 0.1 * L, 0.2 * L),
-                                      ReferenceAxes(m)));
+  ExpectStiffnessNear(out.K, ToGlobal(WithRigidOffsets(LocalBeam(m, 0.7 * L, {}), 0.1 * L, 0.2 * L), ReferenceAxes(m)));
 }
 
 // Two joints at one place: E x AREA = 500 on the translations, G x IX = 120

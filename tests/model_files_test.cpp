@@ -2,9 +2,9 @@
 // byte for byte, and the column rules of single records.
 #include "shared/model_files.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "tests/test_support.h"
 
@@ -16,7 +16,7 @@ using testing::ScratchDirectory;
 using testing::WriteFile;
 namespace mr = model_records;
 
-const char* const kModelFiles[] = {kGeneralFile, kJointFile,     kMemberFile, kSectionFile,
+const char* const kModelFiles[] = {kGeneralFile,  kJointFile,     kMemberFile, kSectionFile,
                                    kMaterialFile, kRestraintFile, kLoadFile};
 
 class ModelFiles : public ::testing::Test {

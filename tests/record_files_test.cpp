@@ -1,13 +1,12 @@
 // Bytes on disk of text, sequential scratch and direct files, and the unit rules.
-#include "shared/file_unit.h"
-
-#include <csignal>
-#include <sstream>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <csignal>
+#include <sstream>
 
+#include "shared/file_unit.h"
 #include "tests/test_support.h"
 
 namespace frame {
@@ -39,12 +38,14 @@ TEST_F(UnitsTest, ThreeFourByteRecordsMakeTheTwentyByteFile) {
   units.open(3, "KVTMP.RDS", OpenStatus::New, FileKind::Unformatted);
   for (std::int32_t v : {1, 2, 0x01020304}) units.scratch(3).writeValues(v);
   units.close(3);
-  EXPECT_EQ(Hex(FileBytes("KVTMP.RDS")),
-            "4B 04 01 00 00 00 04 04 02 00 00 00 04 04 04 03 02 01 04 82");
+  EXPECT_EQ(Hex(FileBytes("KVTMP.RDS")), "4B 04 01 00 00 00 04 04 02 00 00 00 04 04 04 03 02 01 04 82");
 }
 
 TEST_F(UnitsTest, LongRecordsAreSplitIntoBlocks) {
-  struct Case { std::size_t n; std::string framing; };
+  struct Case {
+    std::size_t n;
+    std::string framing;
+  };
   for (const Case& c : {Case{0, "00 00"}, Case{128, "80 80"}, Case{129, "81 81 01 01"}, Case{256, "81 81 80 80"}}) {
     std::remove("KVTMP.X");
     units.open(1, "KVTMP.X", OpenStatus::New, FileKind::Unformatted);
@@ -54,7 +55,8 @@ TEST_F(UnitsTest, LongRecordsAreSplitIntoBlocks) {
     std::string bytes = FileBytes("KVTMP.X");
     ASSERT_EQ(bytes.size(), c.n + 2 + 2 * ((c.n + 127) / 128 + (c.n == 0))) << c.n;
     std::string lengths;
-    for (unsigned char b : bytes) if (b != 0x55) lengths += b;
+    for (unsigned char b : bytes)
+      if (b != 0x55) lengths += b;
     EXPECT_EQ(Hex(lengths), "4B " + c.framing + " 82") << c.n;
     // And the record reads back whole.
     units.open(1, "KVTMP.X", OpenStatus::Old, FileKind::Unformatted);
@@ -194,7 +196,8 @@ TEST_F(UnitsTest, ReadsThatAskToBeToldGoOn) {
   std::int32_t a = 0, b = 0;
   EXPECT_TRUE(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).ok());
   EXPECT_EQ(b, 2);
-  EXPECT_EQ(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).code, code::kInvalidIntegerCharacter);
+  EXPECT_EQ(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).code,
+            code::kInvalidIntegerCharacter);
   EXPECT_TRUE(RecordReader::tryRead(units, 5, layout, {Item::Into(a), Item::Into(b)}).endOfFile());
 }
 

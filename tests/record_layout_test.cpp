@@ -79,19 +79,45 @@ int ErrorCode(Call call) {
 // Layout texts
 
 TEST(RecordLayout, ParsesTheLayoutsAsTheRecordDescriptionsGiveThem) {
-  for (const char* text : {"(1X,'LINE ',I2,' --> ',\\)", "(/,5X,I10,' PROBLEM NBAND',5X,F7.4,' PROBLEM DENSITY')",
-                           "(I5,3F10.3,I5)", "(2I5,4X,A1,5X,4F10.4)", "(I5,6I2,6F10.5)", "(1X,A10)", "(A)",
-                           "(4(2X,I5))", "( I5 , 2X ,F6.2 )", "()", "(/I5/)", "(I5/)", "(2/)", "(E12.4,L1,a3,i2,f5.1)",
-                           "('IT''S')", "('')", "(3(2(I1),1X),A)", "(I5\\)"})
+  for (const char* text :
+       {"(1X,'LINE ',I2,' --> ',\\)", "(/,5X,I10,' PROBLEM NBAND',5X,F7.4,' PROBLEM DENSITY')", "(I5,3F10.3,I5)",
+        "(2I5,4X,A1,5X,4F10.4)", "(I5,6I2,6F10.5)", "(1X,A10)", "(A)", "(4(2X,I5))", "( I5 , 2X ,F6.2 )", "()",
+        "(/I5/)", "(I5/)", "(2/)", "(E12.4,L1,a3,i2,f5.1)", "('IT''S')", "('')", "(3(2(I1),1X),A)", "(I5\\)"})
     EXPECT_NO_THROW(RecordLayout{text}) << text;
 }
 
 TEST(RecordLayout, RefusesMalformedTexts) {
-  for (const char* text :
-       {"", "I5", "(I5", "I5)", "(I5))", "(I5,)", "(,I5)", "(I5,,I2)", "(I5 F6.2)", "(I0)", "(A0)", "(0X)", "(X)",
-        "(0I5)", "(F6)", "(F6.)", "(E6)", "(L)", "(I)", "(Q5)", "('abc)", "(2'x')", "(2\\)", "(32768X)",
-        "(I99999999999)", "(2(I5)", "(I5)x", "(((((((((((((((((I1)))))))))))))))))", "(1000(1000(I5)))",
-        "(32767(32767(32767())))", "(I5,')"})
+  for (const char* text : {"",
+                           "I5",
+                           "(I5",
+                           "I5)",
+                           "(I5))",
+                           "(I5,)",
+                           "(,I5)",
+                           "(I5,,I2)",
+                           "(I5 F6.2)",
+                           "(I0)",
+                           "(A0)",
+                           "(0X)",
+                           "(X)",
+                           "(0I5)",
+                           "(F6)",
+                           "(F6.)",
+                           "(E6)",
+                           "(L)",
+                           "(I)",
+                           "(Q5)",
+                           "('abc)",
+                           "(2'x')",
+                           "(2\\)",
+                           "(32768X)",
+                           "(I99999999999)",
+                           "(2(I5)",
+                           "(I5)x",
+                           "(((((((((((((((((I1)))))))))))))))))",
+                           "(1000(1000(I5)))",
+                           "(32767(32767(32767())))",
+                           "(I5,')"})
     EXPECT_THROW(RecordLayout{text}, std::invalid_argument) << text;
 }
 
@@ -127,13 +153,25 @@ struct FieldCase {
 
 TEST(RecordWriter, EditsTheExamplesOfTheFieldTable) {
   const FieldCase cases[] = {
-      {0.5f, "F7.3", "___.500"},          {-0.25f, "F6.2", "__-.25"},         {0.3f, "F3.0", "_0."},
-      {0.6f, "F3.0", "_1."},              {0.0f, "F10.3", "______.000"},      {12345.678f, "F10.3", "_12345.680"},
-      {-987.65432f, "F10.3", "__-987.654"}, {9.9996f, "F6.3", "10.000"},      {99.96f, "F5.1", "100.0"},
-      {-99.96f, "F5.1", "*****"},         {1.234567E+06f, "F10.3", "**********"}, {-0.004f, "F5.2", "_-.00"},
-      {-0.006f, "F5.2", "_-.01"},         {-0.0004f, "F5.2", "__.00"},        {0.125f, "F10.4", "_____.1250"},
-      {123.456f, "E12.4", "___.1235E+03"}, {-0.000123456f, "E12.4", "__-.1235E-03"},
-      {9.99995E+05f, "E12.4", "___.1000E+07"}, {0.0f, "E12.4", "___.0000E+00"},
+      {0.5f, "F7.3", "___.500"},
+      {-0.25f, "F6.2", "__-.25"},
+      {0.3f, "F3.0", "_0."},
+      {0.6f, "F3.0", "_1."},
+      {0.0f, "F10.3", "______.000"},
+      {12345.678f, "F10.3", "_12345.680"},
+      {-987.65432f, "F10.3", "__-987.654"},
+      {9.9996f, "F6.3", "10.000"},
+      {99.96f, "F5.1", "100.0"},
+      {-99.96f, "F5.1", "*****"},
+      {1.234567E+06f, "F10.3", "**********"},
+      {-0.004f, "F5.2", "_-.00"},
+      {-0.006f, "F5.2", "_-.01"},
+      {-0.0004f, "F5.2", "__.00"},
+      {0.125f, "F10.4", "_____.1250"},
+      {123.456f, "E12.4", "___.1235E+03"},
+      {-0.000123456f, "E12.4", "__-.1235E-03"},
+      {9.99995E+05f, "E12.4", "___.1000E+07"},
+      {0.0f, "E12.4", "___.0000E+00"},
   };
   for (const FieldCase& c : cases) EXPECT_EQ(Field(c.element, c.value), c.field) << c.value << " " << c.element;
   EXPECT_EQ(Field("I3", -5), "_-5");
@@ -141,14 +179,14 @@ TEST(RecordWriter, EditsTheExamplesOfTheFieldTable) {
 }
 
 TEST(RecordWriter, EditsRealsAtTheEdges) {
-  EXPECT_EQ(Field("F5.3", 9.9996f), "*****");      // the carry makes the value too wide
-  EXPECT_EQ(Field("F5.0", -0.0f), "___0.");        // minus zero is zero
+  EXPECT_EQ(Field("F5.3", 9.9996f), "*****");  // the carry makes the value too wide
+  EXPECT_EQ(Field("F5.0", -0.0f), "___0.");    // minus zero is zero
   EXPECT_EQ(Field("F5.2", -0.0f), "__.00");
-  EXPECT_EQ(Field("F4.0", -0.4f), "_-0.");         // rounds to zero, keeps its sign
-  EXPECT_EQ(Field("F4.0", -0.04f), "__0.");        // below 10^-(d+1): unsigned
-  EXPECT_EQ(Field("F4.0", 0.5f), "__1.");          // half rounds up
-  EXPECT_EQ(Field("F4.1", 0.05f), "__.1");          // 0.0500000007 rounds up
-  EXPECT_EQ(Field("F4.1", 0.25f), "__.3");          // an exact half rounds up
+  EXPECT_EQ(Field("F4.0", -0.4f), "_-0.");                     // rounds to zero, keeps its sign
+  EXPECT_EQ(Field("F4.0", -0.04f), "__0.");                    // below 10^-(d+1): unsigned
+  EXPECT_EQ(Field("F4.0", 0.5f), "__1.");                      // half rounds up
+  EXPECT_EQ(Field("F4.1", 0.05f), "__.1");                     // 0.0500000007 rounds up
+  EXPECT_EQ(Field("F4.1", 0.25f), "__.3");                     // an exact half rounds up
   EXPECT_EQ(Field("F14.2", 1234567890.0f), "_1234568000.00");  // seven digits shown
   EXPECT_EQ(Field("F12.10", 0.1f), "_.1000000000");
   EXPECT_EQ(Field("F8.3", 1e-4f), "____.000");
@@ -159,7 +197,7 @@ TEST(RecordWriter, EditsRealsAtTheEdges) {
   EXPECT_EQ(Field("E8.3", -1.0f), "********");
   EXPECT_EQ(Field("E12.4", 3.4028235e38f), "___.3403E+39");
   EXPECT_EQ(Field("E12.4", 1.4e-45f), "___.1401E-44");  // the smallest denormal
-  EXPECT_EQ(Field("E14.9", 0.1f), ".100000000E+00");  // positions beyond seven digits are 0
+  EXPECT_EQ(Field("E14.9", 0.1f), ".100000000E+00");    // positions beyond seven digits are 0
   EXPECT_EQ(Field("F8.3", std::numeric_limits<float>::quiet_NaN()), "_____NaN");
   EXPECT_EQ(Field("F8.3", -std::numeric_limits<float>::infinity()), "____-Inf");
   EXPECT_EQ(Field("E2.1", std::numeric_limits<double>::infinity()), "**");
@@ -170,7 +208,7 @@ TEST(RecordWriter, EditsSixtyFourBitRealsWithSixteenDigits) {
   EXPECT_EQ(Field("F20.17", 0.1), "__.10000000000000000");
   EXPECT_EQ(Field("F20.3", 1234567890123.4567), "___1234567890123.457");
   EXPECT_EQ(Field("E23.16", 1.0 / 3.0), "__.3333333333333333E+00");
-  EXPECT_EQ(Field("E12.4", 1e200), "___.1000+201");   // three exponent digits replace the E
+  EXPECT_EQ(Field("E12.4", 1e200), "___.1000+201");  // three exponent digits replace the E
   EXPECT_EQ(Field("E12.4", -2.5e-300), "__-.2500-299");
   EXPECT_EQ(Field("F6.1", 0.05), "____.1");
 }
@@ -369,7 +407,8 @@ TEST(RecordReader, RoundsRealsCorrectly) {
     char text[40];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
     ASSERT_EQ(ReadOne<float>("(F40.0)", text), f) << text;
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 7), (static_cast<double>(random()) - 2e9) / 1e3);
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 7),
+                  (static_cast<double>(random()) - 2e9) / 1e3);
     ASSERT_EQ(ReadOne<float>("(F40.0)", text), std::strtof(text, nullptr)) << text;
     ASSERT_EQ(ReadOne<double>("(F40.0)", text), std::strtod(text, nullptr)) << text;
   }
@@ -436,9 +475,17 @@ TEST(RecordReader, RaisesTheCodeOfEachFailure) {
     int code;
   };
   const Case integers[] = {
-      {"(I5)", "1x", 6101},       {"(I5)", "12.0", 6101},      {"(I5)", "1-2", 6101},      {"(I5)", "2#12", 6101},
-      {"(I5)", "99999", 6100},    {"(I6)", "-32769", 6100},    {"(I9)", "16#1#2", 6302},   {"(I9)", "37#1", 6303},
-      {"(I9)", "1#1", 6303},      {"(I9)", "0#0", 6303},       {"(I30)", "99999999999999999999999999", 6100},
+      {"(I5)", "1x", 6101},
+      {"(I5)", "12.0", 6101},
+      {"(I5)", "1-2", 6101},
+      {"(I5)", "2#12", 6101},
+      {"(I5)", "99999", 6100},
+      {"(I6)", "-32769", 6100},
+      {"(I9)", "16#1#2", 6302},
+      {"(I9)", "37#1", 6303},
+      {"(I9)", "1#1", 6303},
+      {"(I9)", "0#0", 6303},
+      {"(I30)", "99999999999999999999999999", 6100},
   };
   for (const Case& c : integers)
     EXPECT_EQ(ErrorCode([&] { ReadOne<std::int16_t>(c.layout, c.line); }), c.code) << c.line;
@@ -446,10 +493,21 @@ TEST(RecordReader, RaisesTheCodeOfEachFailure) {
   EXPECT_EQ(ErrorCode([] { ReadOne<std::int32_t>("(I12)", "#FFFFFFFF"); }), 6100);
 
   const Case reals[] = {
-      {"(F9.2)", "1.2.3", 6103}, {"(F9.2)", "abc", 6103}, {"(F9.2)", "..5", 6102}, {"(F9.2)", "-..5", 6102},
-      {"(F9.2)", "1E", 6103},    {"(F9.2)", "1E+", 6103}, {"(F9.2)", "E5", 6103},  {"(F9.2)", "1E2.5", 6103},
-      {"(F9.2)", "+-1", 6103},   {"(F9.2)", "1.E40", 6104}, {"(E9.2)", "-1.E39", 6104}, {"(F9.2)", "4.E38", 6104}, {"(F9.2)", "1E41", 6104},
-      {"(F40.0)", "3.40282357E38", 6104}, {"(F40.2)", "1E999999999999", 6104},
+      {"(F9.2)", "1.2.3", 6103},
+      {"(F9.2)", "abc", 6103},
+      {"(F9.2)", "..5", 6102},
+      {"(F9.2)", "-..5", 6102},
+      {"(F9.2)", "1E", 6103},
+      {"(F9.2)", "1E+", 6103},
+      {"(F9.2)", "E5", 6103},
+      {"(F9.2)", "1E2.5", 6103},
+      {"(F9.2)", "+-1", 6103},
+      {"(F9.2)", "1.E40", 6104},
+      {"(E9.2)", "-1.E39", 6104},
+      {"(F9.2)", "4.E38", 6104},
+      {"(F9.2)", "1E41", 6104},
+      {"(F40.0)", "3.40282357E38", 6104},
+      {"(F40.2)", "1E999999999999", 6104},
   };
   for (const Case& c : reals) EXPECT_EQ(ErrorCode([&] { ReadOne<float>(c.layout, c.line); }), c.code) << c.line;
   EXPECT_EQ(ErrorCode([] { ReadOne<double>("(F9.2)", "1E400"); }), 6104);
@@ -474,7 +532,9 @@ TEST(RecordReader, RaisesTheCodeOfEachFailure) {
 
   // Values stored before the failing field stay stored.
   a = b = c = -1;
-  EXPECT_EQ(ErrorCode([&] { Read("(3I5)", {"    1    2    x"}, {Item::Into(a), Item::Into(b), Item::Into(c)}); }),
+  EXPECT_EQ(ErrorCode([&] {
+              Read("(3I5)", {"    1    2    x"}, {Item::Into(a), Item::Into(b), Item::Into(c)});
+            }),
             6101);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
@@ -501,8 +561,8 @@ TEST(RecordLayout, RaisesNoFloatingPointTrap) {
       fields += FormatRecords(RecordLayout(layout), Items{item}).at(0).text;
   float f = 0;
   double d = 0;
-  for (const char* line : {"1E40", "-1E400", "1E999999999", "1E-999999999", "3.40282357E38", "9999999999999999999999E9999",
-                           "1.7976931348623159E308", "4.9E-324", "2E-324"}) {
+  for (const char* line : {"1E40", "-1E400", "1E999999999", "1E-999999999", "3.40282357E38",
+                           "9999999999999999999999E9999", "1.7976931348623159E308", "4.9E-324", "2E-324"}) {
     ErrorCode([&] { Read("(F40.0)", {line}, {Item::Into(f)}); });
     ErrorCode([&] { Read("(F40.0)", {line}, {Item::Into(d)}); });
   }

@@ -116,13 +116,13 @@ class TwoLinks : public ::testing::Test {
     t.joint(0.25f, -2, 3.5f, 25);
     t.joint(4, 4, 4, 13);
     t.member(1, 2, kRigidLinkSection);  // 1: link A
-    t.member(2, 4, 3);                 // 2: ends on both links
+    t.member(2, 4, 3);                  // 2: ends on both links
     t.member(3, 4, kRigidLinkSection);  // 3: link B
-    t.member(2, 2, 3);                 // 4: zero-length at slave 2
-    t.member(5, 2, 3);                 // 5: end 2 on A
-    t.member(4, 5, 3);                 // 6: end 1 on B
-    t.member(1, 5, 3);                 // 7: at master 1 only
-    t.member(5, 1, 2);                 // 8: end 2 at master 1 only
+    t.member(2, 2, 3);                  // 4: zero-length at slave 2
+    t.member(5, 2, 3);                  // 5: end 2 on A
+    t.member(4, 5, 3);                  // 6: end 1 on B
+    t.member(1, 5, 3);                  // 7: at master 1 only
+    t.member(5, 1, 2);                  // 8: end 2 at master 1 only
   }
   Tables t;
   const Vec3 offsetA{1.5, 2.5, -3.0};
@@ -175,8 +175,8 @@ TEST_F(TwoLinks, MemberWithoutSlaveEndIsUntouched) {
 // both ends carry the master's equations, the stiffness it adds there is zero.
 TEST(RigidLinkTransform, MemberOnItsOwnLinkAddsNoStiffness) {
   Tables t;
-  t.joint(1, 2, -0.5f, 1);   // 1 master
-  t.joint(4, 6, 1.5f, 7);    // 2 slave
+  t.joint(1, 2, -0.5f, 1);  // 1 master
+  t.joint(4, 6, 1.5f, 7);   // 2 slave
   t.member(1, 2, kRigidLinkSection);
   t.member(1, 2, 1);
   MemberData beam;

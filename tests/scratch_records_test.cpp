@@ -1,9 +1,9 @@
 // Record numbers of the direct files and the framing of the stage's records.
 #include "shared/scratch_records.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "shared/file_unit.h"
 #include "tests/test_support.h"

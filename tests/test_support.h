@@ -2,15 +2,15 @@
 // and reading a file's bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "shared/file_unit.h"
 
@@ -82,14 +82,14 @@ inline void CopyExample(const std::string& example) {
 }
 
 // Expects fn to raise RunTimeError with the given code.
-#define EXPECT_RUN_TIME_ERROR(statement, expectedCode)                         \
-  do {                                                                         \
-    try {                                                                      \
-      statement;                                                               \
-      ADD_FAILURE() << "no run-time error, expected F" << (expectedCode);      \
-    } catch (const ::frame::RunTimeError& error) {                             \
-      EXPECT_EQ(error.code(), (expectedCode)) << error.what();                 \
-    }                                                                          \
+#define EXPECT_RUN_TIME_ERROR(statement, expectedCode)                    \
+  do {                                                                    \
+    try {                                                                 \
+      statement;                                                          \
+      ADD_FAILURE() << "no run-time error, expected F" << (expectedCode); \
+    } catch (const ::frame::RunTimeError& error) {                        \
+      EXPECT_EQ(error.code(), (expectedCode)) << error.what();            \
+    }                                                                     \
   } while (0)
 
 }  // namespace frame::testing
