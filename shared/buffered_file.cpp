@@ -65,10 +65,6 @@ int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created
   return fd;
 }
 
-int WriteFailureCode(int error) {
-  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
-}
-
 BufferedFile::BufferedFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 BufferedFile::~BufferedFile() {
@@ -168,6 +164,14 @@ void BufferedFile::flush() {
     done += static_cast<std::size_t>(put);
   }
   writeBuffer_.clear();
+}
+
+void BufferedFile::writeOutQuietly() noexcept {
+  if (!writing_) return;
+  try {
+    flush();
+  } catch (...) {
+  }
 }
 
 void BufferedFile::rewind() {

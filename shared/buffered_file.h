@@ -20,9 +20,6 @@ enum class OpenStatus { New, Old, Unknown };
 // Raises RunTimeError (OPEN) with F6415, F6416, F6414, F6417, F6412 or F6700.
 int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created);
 
-// The code of a refused write: F6422 for a full disk, F6421 otherwise.
-int WriteFailureCode(int error);
-
 class BufferedFile {
  public:
   BufferedFile(int fd, std::string name);
@@ -31,7 +28,6 @@ class BufferedFile {
   BufferedFile& operator=(const BufferedFile&) = delete;
 
   const std::string& name() const { return name_; }
-  bool writing() const { return writing_; }
 
   // Reading: the next byte, or -1 at the end of the file.
   int getByte();
@@ -52,6 +48,8 @@ class BufferedFile {
   void close();
   // Writes what is buffered; the file stays in writing.
   void flush();
+  // Writes what is buffered as it stands, ignoring a refusal (after a trap).
+  void writeOutQuietly() noexcept;
 
  private:
   void startWriting();

@@ -1,6 +1,7 @@
 // Console records, line control and typed lines.
 #include "shared/console_unit.h"
 
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
@@ -37,6 +38,14 @@ void ConsoleUnit::write(std::string_view record, bool promptEnd) {
   }
   lineOpen_ = true;
   promptEnd_ = promptEnd;
+  checkWritten();
+}
+
+void ConsoleUnit::checkWritten() {
+  if (out_.good()) return;
+  const int error = errno;
+  out_.clear();
+  throw RunTimeError(WriteFailureCode(error), Statement::Write, std::string(kName));
 }
 
 std::optional<std::string> ConsoleUnit::readLine() {
@@ -44,6 +53,7 @@ std::optional<std::string> ConsoleUnit::readLine() {
   promptEnd_ = false;
   lineOpen_ = false;
   out_.flush();
+  checkWritten();
 
   std::string line;
   for (;;) {
@@ -66,13 +76,29 @@ void ConsoleUnit::finishLine() {
   lineOpen_ = false;
   promptEnd_ = false;
   out_.flush();
+  checkWritten();
 }
 
-void ConsoleUnit::flush() { out_.flush(); }
+void ConsoleUnit::finishLineQuietly() noexcept {
+  try {
+    if (lineOpen_) out_ << kLineEnd;
+    out_.flush();
+  } catch (...) {
+  }
+  out_.clear();
+  lineOpen_ = false;
+  promptEnd_ = false;
+}
+
+void ConsoleUnit::flush() {
+  out_.flush();
+  checkWritten();
+}
 
 void ConsoleUnit::writeLineEnd() {
   out_ << kLineEnd;
   out_.flush();
+  checkWritten();
 }
 
 }  // namespace frame

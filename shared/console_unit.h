@@ -31,13 +31,17 @@ class ConsoleUnit {
 
   // Writes the line end still owed, if any (at the end of the program).
   void finishLine();
+  // The same at a fatal end: a refused write is ignored there.
+  void finishLineQuietly() noexcept;
   void flush();
   // Writes a bare line end (the last one of a normal stop).
   void writeLineEnd();
 
-  bool lineOpen() const { return lineOpen_; }
-
  private:
+  // A write that the system refused ends like a refused write to a file:
+  // F6422 when the device is full, F6421 otherwise, on "CON".
+  void checkWritten();
+
   std::ostream& out_;
   std::istream& in_;
   bool lineOpen_ = false;

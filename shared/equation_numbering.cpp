@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "shared/model_files.h"
+
 namespace frame {
 namespace {
-
-// The section number of a rigid link.
-constexpr std::int32_t RigidLinkSection = 99;
 
 std::int64_t JointCount(std::size_t dofEntries) { return static_cast<std::int64_t>(dofEntries / 6); }
 
@@ -42,7 +41,7 @@ std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members, 
   std::vector<LinkSlaveCount> counts;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const MemberInput& member = members[i];
-    if (member.MSEC != RigidLinkSection) continue;
+    if (member.MSEC != kRigidLinkSection) continue;
     LinkSlaveCount count{static_cast<std::int32_t>(i + 1), 0};
     if (IsJoint(member.MJA, jointCount) && IsJoint(member.MJB, jointCount)) {
       for (std::int32_t dof = 1; dof <= 6; ++dof) {
@@ -55,6 +54,14 @@ std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members, 
     counts.push_back(count);
   }
   return counts;
+}
+
+std::int32_t CountRigidLinks(std::span<const MemberInput> members, std::int32_t NREG) {
+  std::int32_t N99 = 0;
+  for (std::size_t i = 0; i < members.size() && static_cast<std::int32_t>(i) < NREG; ++i) {
+    if (members[i].MSEC == kRigidLinkSection) ++N99;
+  }
+  return N99;
 }
 
 EquationNumbering NumberEquations(std::vector<DofState> DofStatus, std::int32_t NJ, std::int32_t N99,
@@ -132,7 +139,7 @@ BandProfile MemberBandWidths(std::span<const MemberInput> members, std::span<con
   // link in member order whose slave it is.
   auto standIn = [&](std::int32_t joint) {
     for (const MemberInput& link : members) {
-      if (link.MSEC == RigidLinkSection && link.MJB == joint) return link.MJA;
+      if (link.MSEC == kRigidLinkSection && link.MJB == joint) return link.MJA;
     }
     return joint;
   };
@@ -141,7 +148,7 @@ BandProfile MemberBandWidths(std::span<const MemberInput> members, std::span<con
   for (std::size_t i = 0; i < members.size(); ++i) {
     const MemberInput& member = members[i];
     const auto index = static_cast<std::int32_t>(i + 1);
-    if (member.MSEC != RigidLinkSection || onlyMember) {
+    if (member.MSEC != kRigidLinkSection || onlyMember) {
       formLocation(index, member.MJA, member.MJB);
       continue;
     }

@@ -51,6 +51,11 @@ struct EquationNumbering {
   std::vector<std::int32_t> JEQ;  // entry k: equation number of DOF index k + 1
 
   std::int32_t NTOT() const { return static_cast<std::int32_t>(JEQ.size()); }
+  // The restrained equations IR0 to NTOT. NRDOF counts restraint entries
+  // as they were read, duplicates and stray entries included, and is only
+  // what the numbering derives IR0 from; this is the count that sizes the
+  // tables and files of the restrained equations.
+  std::int32_t RestrainedEquations() const { return NTOT() - IR0 + 1; }
 };
 
 // The result of the last two steps.
@@ -79,6 +84,10 @@ std::int32_t MarkRestrainedDofs(std::span<const RestraintInput> restraints, std:
 // Slave; returns one count per such member in member order. A link with an
 // end outside the joints marks nothing and counts 0.
 std::vector<LinkSlaveCount> MarkSlaveDofs(std::span<const MemberInput> members, std::span<DofState> DofStatus);
+
+// N99: the rigid links among the first NREG members (the ordinary member
+// records); a rigid-end record with section 99 is not counted.
+std::int32_t CountRigidLinks(std::span<const MemberInput> members, std::int32_t NREG);
 
 // Hands out the free, slave and restrained numbers in DOF order. DofStatus
 // is taken over into the result and sized to 6 x NJ (missing entries free).

@@ -71,6 +71,10 @@ void FileUnit::closeAllQuietly() noexcept {
   }
 }
 
+void FileUnit::writeOutAfterTrap() noexcept {
+  for (auto& [unit, connection] : files_) std::visit([](auto& file) { file->writeOutAsIs(); }, connection);
+}
+
 template <typename T>
 T& FileUnit::connection(int unit, Statement statement) {
   auto it = files_.find(unit);

@@ -42,6 +42,9 @@ class FileUnit {
   void closeAll();
   // Closes and keeps every connected file, ignoring failures (a fatal end).
   void closeAllQuietly() noexcept;
+  // Writes out what every connected file holds in its buffers, as it stands
+  // and without closing it (the end after a floating-point trap).
+  void writeOutAfterTrap() noexcept;
 
   ConsoleUnit& console() { return console_; }
   bool isConsole(int unit) const;

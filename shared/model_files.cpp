@@ -220,6 +220,19 @@ void Read(FileUnit& units, int unit, RigidElementRecord& m, IntegerWidth width) 
        Item::Into(m.RLEN2));
 }
 
+MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
+  if (rigidEnd) {
+    RigidElementRecord r;
+    Read(units, unit, r);
+    return {.MNO = r.MNO, .JA = r.JA, .JB = r.JB, .JZ = r.JZ, .MSEC = r.MSEC, .MMAT = r.MMAT,
+            .RLEN1 = r.RLEN1, .RLEN2 = r.RLEN2};
+  }
+  BeamElementRecord b;
+  Read(units, unit, b);
+  return {.MNO = b.MNO, .JA = b.JA, .JB = b.JB, .JZ = b.JZ, .MSEC = b.MSEC, .MMAT = b.MMAT,
+          .IPIN1 = b.IPIN1, .IPIN2 = b.IPIN2};
+}
+
 void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {
   IntegerPlaces in(width);
   Take(units, unit, TopologyLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC));
@@ -354,19 +367,7 @@ Model ReadModel(FileUnit& units, int unit) {
   units.close(unit);
 
   units.open(unit, kMemberFile);
-  for (std::int32_t i = 1; i <= size.NM; ++i) {
-    MemberRecord m;
-    if (i <= size.NREG()) {
-      BeamElementRecord b;
-      mr::Read(units, unit, b);
-      m = {b.MNO, b.JA, b.JB, b.JZ, b.MSEC, b.MMAT, b.IPIN1, b.IPIN2, 0.0f, 0.0f};
-    } else {
-      RigidElementRecord r;
-      mr::Read(units, unit, r);
-      m = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2};
-    }
-    model.members.push_back(m);
-  }
+  for (std::int32_t i = 1; i <= size.NM; ++i) model.members.push_back(mr::ReadMember(units, unit, i > size.NREG()));
   units.close(unit);
 
   units.open(unit, kSectionFile);

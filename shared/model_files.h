@@ -147,6 +147,10 @@ void Read(FileUnit& units, int unit, NodalLoadRecord& load, IntegerWidth width =
 void Write(FileUnit& units, int unit, const SpanLoadRecord& load);
 void Read(FileUnit& units, int unit, SpanLoadRecord& load, IntegerWidth width = IntegerWidth::Bits32);
 
+// One member of "KVMOD.MEM": a BeamElementRecord, or a RigidElementRecord
+// when rigidEnd (the last NRIG records of the file).
+MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd);
+
 // Reader variants.
 // Count records read with a layout of several I5 fields and one item:
 // (6I5) for the load-case and span-load counts, (7I5) or (8I5) elsewhere.

@@ -1,12 +1,15 @@
-// Normal stop, fatal error report and floating-point traps.
+// Normal stop, fatal error report, floating-point traps and the program frame.
 #include "shared/program_stop.h"
 
+#include <setjmp.h>
 #include <unistd.h>
 
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <ostream>
+#include <iostream>
+#include <new>
 
 namespace frame {
 
@@ -43,30 +46,46 @@ int TrapNumber(int signalCode) {
   return 12;
 }
 
-// Only async-signal-safe calls here: the report is built in a fixed buffer.
-void OnFloatingPointTrap(int, siginfo_t* info, void*) {
-  const int nn = TrapNumber(info != nullptr ? info->si_code : 0);
-  char report[128];
+// The report of trap nn in a fixed buffer, so that the handler can build it
+// without allocating; returns its length.
+std::size_t FormatTrapReport(int nn, char (&report)[128]) {
   std::size_t at = 0;
   auto add = [&](const char* text) {
     for (; *text != '\0' && at < sizeof report; ++text) report[at++] = *text;
   };
-  add("\r\nrun-time error M61");
   const char digits[3] = {static_cast<char>('0' + nn / 10), static_cast<char>('0' + nn % 10), '\0'};
+  add("\r\nrun-time error M61");
   add(digits);
   add(": MATH\r\n- floating-point error: ");
   add(TrapWord(nn));
   add("\r\n");
-  ssize_t ignored = ::write(STDERR_FILENO, report, at);
+  return at;
+}
+
+// Where a trap inside RunProgram goes: back to the frame, which still holds
+// the units and writes out their buffers before it reports. A trap outside
+// a run (or in a test that only enabled the traps) is reported at once.
+sigjmp_buf* trapLanding = nullptr;
+
+void OnFloatingPointTrap(int, siginfo_t* info, void*) {
+  const int nn = TrapNumber(info != nullptr ? info->si_code : 0);
+  if (trapLanding != nullptr) siglongjmp(*trapLanding, nn);
+  char report[128];
+  const std::size_t length = FormatTrapReport(nn, report);
+  ssize_t ignored = ::write(STDERR_FILENO, report, length);
   (void)ignored;
   ::_exit(128 + nn);
 }
-}  // namespace
 
-std::string FloatingPointTrapReport(int nn) {
-  char digits[3] = {static_cast<char>('0' + nn / 10), static_cast<char>('0' + nn % 10), '\0'};
-  return std::string("\r\nrun-time error M61") + digits + ": MATH\r\n- floating-point error: " + TrapWord(nn) + "\r\n";
+// The menu programs' halt until a program brings its own screen.
+void PlainErrorHalt(FileUnit& units, const RunTimeError& error) {
+  ConsoleUnit& console = units.console();
+  console.write(std::string(" ") + error.what(), false);
+  console.write(" Hit any key to return to system", false);
+  console.finishLine();
+  console.readLine();
 }
+}  // namespace
 
 void EnableFloatingPointTraps() {
   struct sigaction action {};
@@ -93,31 +112,111 @@ void WriteNormalStop(FileUnit& units) {
   console.writeLineEnd();
 }
 
+std::string SourceLinePrefix(std::string_view name, const RunTimeError& error) {
+  return std::string(name) + "(" + std::to_string(error.where().line()) + ") : ";
+}
+
 void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix) {
-  units.console().finishLine();
+  units.console().finishLineQuietly();
   char head[16];
   std::snprintf(head, sizeof head, "F%04d", error.code());
-  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
-      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
+  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName()
+      << ")" << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
   err.flush();
   units.closeAllQuietly();
 }
 
-int RunProgram(FileUnit& units, const std::function<void(FileUnit&)>& body, std::ostream& err) {
+namespace {
+// The ending of a run-time error, by the program's kind.
+int EndOnError(const ProgramFrame& frame, FileUnit& units, const RunTimeError& error, std::ostream& err) {
+  switch (frame.errorEnding) {
+    case ErrorEnding::FatalErrorReport: FatalErrorReport(units, error, err); return 1;
+    case ErrorEnding::FatalErrorReportWithLine:
+      FatalErrorReport(units, error, err, SourceLinePrefix(frame.name, error));
+      return 1;
+    case ErrorEnding::ErrorHaltScreen:
+      units.closeAllQuietly();
+      try {
+        (frame.errorHalt != nullptr ? frame.errorHalt : PlainErrorHalt)(units, error);
+      } catch (...) {
+        // Nothing more can be shown.
+      }
+      return 0;
+  }
+  return 1;
+}
+
+int RunBody(const ProgramFrame& frame, FileUnit& units, const ProgramBody& body, std::ostream& err) {
   try {
     try {
       body(units);
     } catch (const ProgramStopped&) {
     }
-    WriteNormalStop(units);
+    if (frame.stopText) {
+      WriteNormalStop(units);
+    } else {
+      units.closeAll();
+      units.console().finishLine();
+    }
     return 0;
   } catch (const RunTimeError& error) {
-    FatalErrorReport(units, error, err);
-    return 1;
+    return EndOnError(frame, units, error, err);
   } catch (const ModelRejected& rejection) {
     units.closeAllQuietly();
-    units.console().write(std::string(" ") + rejection.what(), false);
-    units.console().finishLine();
+    ConsoleUnit& console = units.console();
+    try {
+      console.write(std::string(" ") + rejection.what(), false);
+      console.finishLine();
+    } catch (const RunTimeError& error) {
+      return EndOnError(frame, units, error, err);
+    }
+    return 1;
+  }
+}
+}  // namespace
+
+int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& body, std::ostream& err) {
+  sigjmp_buf landing;
+  sigjmp_buf* const outer = trapLanding;
+  const int nn = sigsetjmp(landing, 1);
+  if (nn != 0) {
+    // A floating-point trap: what was written before it reaches its file and
+    // the screen, without the end marks of a closing; then the report.
+    trapLanding = outer;
+    fedisableexcept(FE_ALL_EXCEPT);
+    units.writeOutAfterTrap();
+    units.console().finishLineQuietly();
+    char report[128];
+    const std::size_t length = FormatTrapReport(nn, report);
+    err.write(report, static_cast<std::streamsize>(length));
+    err.flush();
+    std::fflush(nullptr);
+    ::_exit(128 + nn);
+  }
+  // The landing is valid only while this run lasts, however it ends.
+  struct LandingScope {
+    sigjmp_buf* outer;
+    ~LandingScope() { trapLanding = outer; }
+  } scope{outer};
+  trapLanding = &landing;
+  return RunBody(frame, units, body, err);
+}
+
+int RunProgram(const ProgramFrame& frame, const ProgramBody& body) {
+  // A write past the file-size limit fails with EFBIG and is reported as a
+  // refused write, instead of the signal ending the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  EnableFloatingPointTraps();
+  ConsoleUnit console(std::cout, std::cin);
+  FileUnit units(console);
+  try {
+    return RunProgram(frame, units, body, std::cerr);
+  } catch (const std::bad_alloc&) {
+    units.closeAllQuietly();
+    console.finishLineQuietly();
+    std::cerr << kLineEnd << "run-time error F" << code::kNoMemory << ": " << frame.name << kLineEnd
+              << "- not enough memory for the program" << kLineEnd;
+    std::cerr.flush();
     return 1;
   }
 }

@@ -89,7 +89,7 @@ void ScratchRecordFile::readRecord(std::span<std::byte> out) {
     if (closing < 0) throw RunTimeError(code::kEndOfFile, Statement::Read, name);
     if (closing != length) throw RunTimeError(code::kBadScratchFraming, Statement::Read, name);
     const std::size_t take = std::min(n, out.size() - stored);
-    std::memcpy(out.data() + stored, block, take);
+    if (take > 0) std::memcpy(out.data() + stored, block, take);
     stored += take;
     if (length != kContinued) break;
   }
@@ -224,6 +224,16 @@ void DirectRecordFile::readRecord(std::int64_t r, std::span<std::byte> out) {
   if (out.size() > recordLength_) throw RunTimeError(code::kRecordTooShort, Statement::Read, name_);
   access(offset, reinterpret_cast<char*>(out.data()), out.size(), false);
   next_ = r + 1;
+}
+
+void DirectRecordFile::writeOutAsIs() noexcept {
+  if (fd_ < 0) return;
+  for (Page& page : pages_) {
+    try {
+      writeBack(page);
+    } catch (...) {
+    }
+  }
 }
 
 void DirectRecordFile::close() {

@@ -35,21 +35,13 @@ class TextRecordFile {
   void writeRecord(std::string_view record);
   void rewind() { file_.rewind(); }
   void close() { file_.close(); }
+  // Writes out what is buffered, as it stands (after a trap).
+  void writeOutAsIs() noexcept { file_.writeOutQuietly(); }
 
  private:
   BufferedFile file_;
   std::string record_;
 };
-
-// Concatenates values of 4-byte types (or any trivially copyable values)
-// into the bytes of one scratch record, and back.
-template <typename... T>
-std::vector<std::byte> PackValues(const T&... values) {
-  std::vector<std::byte> bytes((sizeof(T) + ... + 0));
-  std::size_t at = 0;
-  ((std::memcpy(bytes.data() + at, &values, sizeof(T)), at += sizeof(T)), ...);
-  return bytes;
-}
 
 // Unformatted sequential file: 0x4B, then per record one or more blocks
 // (length byte, data, the same length byte; 0x81 marks a full block of 128
@@ -71,21 +63,10 @@ class ScratchRecordFile {
   // F6419 when the framing is damaged.
   void readRecord(std::span<std::byte> out);
 
-  template <typename... T>
-  void writeValues(const T&... values) {
-    const auto bytes = PackValues(values...);
-    writeRecord(bytes);
-  }
-  template <typename... T>
-  void readValues(T&... values) {
-    std::byte bytes[(sizeof(T) + ... + 0)];
-    readRecord(bytes);
-    std::size_t at = 0;
-    ((std::memcpy(&values, bytes + at, sizeof(T)), at += sizeof(T)), ...);
-  }
-
   void rewind();
   void close();
+  // Writes out the records written so far, without the end mark (after a trap).
+  void writeOutAsIs() noexcept { file_.writeOutQuietly(); }
 
  private:
   void leaveWriting();
@@ -106,7 +87,6 @@ class DirectRecordFile {
   DirectRecordFile& operator=(const DirectRecordFile&) = delete;
 
   const std::string& name() const { return name_; }
-  std::size_t recordLength() const { return recordLength_; }
 
   // Writes record r; fewer bytes than the record length are zero-filled.
   void writeRecord(std::int64_t r, std::span<const std::byte> bytes);
@@ -126,6 +106,8 @@ class DirectRecordFile {
 
   void rewind() { next_ = 1; }
   void close();
+  // Writes out every record written so far (after a trap).
+  void writeOutAsIs() noexcept;
 
  private:
   struct Page {

@@ -1,6 +1,7 @@
 // Texts of the run-time errors: statement names and code messages.
 #include "shared/run_time_error.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace frame {
@@ -60,14 +61,19 @@ std::string_view MessageForCode(int code) {
   return "run-time error";
 }
 
-RunTimeError::RunTimeError(int code, Statement statement, std::string unitName)
+RunTimeError::RunTimeError(int code, Statement statement, std::string unitName, std::source_location where)
     : std::runtime_error(Describe(code, statement, unitName)),
       code_(code),
       statement_(statement),
-      unitName_(std::move(unitName)) {}
+      unitName_(std::move(unitName)),
+      where_(where) {}
 
 RunTimeError RunTimeError::on(Statement statement, std::string unitName) const {
-  return RunTimeError(code_, statement, std::move(unitName));
+  return RunTimeError(code_, statement, std::move(unitName), where_);
+}
+
+int WriteFailureCode(int error) {
+  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
 }
 
 }  // namespace frame

@@ -2,6 +2,7 @@
 // bad field; a program's main turns it into the fatal error report.
 #pragma once
 
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,24 +18,32 @@ std::string_view StatementText(Statement statement);
 // The message line that goes with a run-time error code (the text after "- ").
 std::string_view MessageForCode(int code);
 
-// A run-time error: the four-digit code of "F6415", the statement and the
-// name of the unit (file name, or "CON"). Field errors are raised by the
-// record reader with an empty unit name; the unit layer fills it in.
+// The code of a refused write from the system's error number: F6422 for a
+// full disk or a file-size limit, F6421 otherwise.
+int WriteFailureCode(int error);
+
+// A run-time error: the four-digit code of "F6415", the statement, the
+// name of the unit (file name, or "CON") and the source line that raised
+// it. Field errors are raised by the record reader with an empty unit name;
+// the unit layer fills it in.
 class RunTimeError : public std::runtime_error {
  public:
-  explicit RunTimeError(int code, Statement statement = Statement::Read, std::string unitName = {});
+  explicit RunTimeError(int code, Statement statement = Statement::Read, std::string unitName = {},
+                        std::source_location where = std::source_location::current());
 
   int code() const { return code_; }
   Statement statement() const { return statement_; }
   const std::string& unitName() const { return unitName_; }
+  const std::source_location& where() const { return where_; }
 
-  // The same error, attributed to a statement on a unit.
+  // The same error, attributed to a statement on a unit; raised where it was.
   RunTimeError on(Statement statement, std::string unitName) const;
 
  private:
   int code_;
   Statement statement_;
   std::string unitName_;
+  std::source_location where_;
 };
 
 // Run-time error codes used in the suite.

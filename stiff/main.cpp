@@ -1,12 +1,5 @@
 // KVSTIFF: the first analysis stage, stiffness formation.
-#include <iostream>
-
 #include "shared/program_stop.h"
 #include "stiff/stiffness_stage.h"
 
-int main() {
-  frame::EnableFloatingPointTraps();
-  frame::ConsoleUnit console(std::cout, std::cin);
-  frame::FileUnit units(console);
-  return frame::RunProgram(units, frame::StiffnessStageMain, std::cerr);
-}
+int main() { return frame::RunProgram(frame::BatchProgram("KVSTIFF"), frame::stiff::StiffnessStageMain); }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 // Every stored value is rounded to a 32-bit float at the point it is stored.
@@ -287,4 +287,4 @@ bool LinkFlag(const std::array<std::int32_t, 12>& LM, std::int32_t NEQ, std::int
   return false;
 }
 
-}  // namespace frame
+}  // namespace frame::stiff

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace frame {
+namespace frame::stiff {
 
 using Matrix12 = std::array<std::array<float, 12>, 12>;
 using Matrix6 = std::array<std::array<float, 6>, 6>;
@@ -74,4 +74,4 @@ std::array<std::int32_t, 12> ElementLocation(std::int32_t MJA, std::int32_t MJB,
 // The link flag: true when an end carries a slave equation (NEQ < LM(p) < IR0).
 bool LinkFlag(const std::array<std::int32_t, 12>& LM, std::int32_t NEQ, std::int32_t IR0);
 
-}  // namespace frame
+}  // namespace frame::stiff

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace frame {
+namespace frame::stiff {
 
 void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA, std::span<const std::int32_t> MJB,
                         std::span<const std::int32_t> MSEC, std::span<const float> X, std::span<const float> Y,
@@ -57,4 +57,4 @@ void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA, std::
   }
 }
 
-}  // namespace frame
+}  // namespace frame::stiff

@@ -8,9 +8,7 @@
 #include "shared/model_files.h"
 #include "stiff/member_stiffness.h"
 
-namespace frame {
-
-// The section number that marks a member as a RigidLink.
+namespace frame::stiff {
 
 // For every rigid link L (MSEC = 99, in member order) whose slave MJB(L) is an
 // end of member m, gives that end the master's equation numbers and carries
@@ -21,4 +19,4 @@ void RigidLinkTransform(std::int32_t m, std::span<const std::int32_t> MJA, std::
                         std::span<const float> Z, std::span<const std::int32_t> JEQ, std::array<std::int32_t, 12>& LM,
                         Matrix12& K);
 
-}  // namespace frame
+}  // namespace frame::stiff

@@ -7,7 +7,7 @@
 
 #include "stiff/rigid_link.h"
 
-namespace frame {
+namespace frame::stiff {
 
 namespace {
 
@@ -61,35 +61,6 @@ std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
   members.reserve(stage.members.size());
   for (const StageMember& m : stage.members) members.push_back({m.MSEC, m.MJA, m.MJB});
   return members;
-}
-
-// The stage's own checks of a model that the tables cannot take: every
-// member end names a joint, every member that is not a link has its section
-// and material, and its stiffness can be formed without a division by zero.
-void CheckMembers(StiffnessStage& stage) {
-  for (StageMember& m : stage.members) {
-    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
-    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
-    if (stage.isRigidLink(m)) continue;
-    for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
-      if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
-    }
-    for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
-      if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
-    }
-    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
-    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
-    const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
-    const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
-    const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
-    if (!zeroLength && m.MJZ == 0) {
-      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
-    }
-    const MemberStiffnessStatus status = FormMemberStiffness(stage.memberData(m)).status;
-    if (status != MemberStiffnessStatus::Formed) {
-      throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
-    }
-  }
 }
 
 }  // namespace
@@ -154,19 +125,9 @@ void ReadModelData(StiffnessStage& stage) {
 
   units.open(kModelUnit, kMemberFile);
   stage.members.resize(static_cast<std::size_t>(size.NM));
-  stage.numbering.N99 = 0;
   for (std::int32_t i = 1; i <= size.NM; ++i) {
     StageMember& m = stage.members[static_cast<std::size_t>(i - 1)];
-    if (i <= size.NREG()) {
-      BeamElementRecord b;
-      mr::Read(units, kModelUnit, b);
-      m = {b.MNO, b.JA, b.JB, b.JZ, 0, 0, 0, b.MSEC, b.MMAT, b.IPIN1, b.IPIN2, 0.0f, 0.0f, -1, -1};
-      if (b.MSEC == kRigidLinkSection) ++stage.numbering.N99;
-    } else {
-      RigidElementRecord r;
-      mr::Read(units, kModelUnit, r);
-      m = {r.MNO, r.JA, r.JB, r.JZ, 0, 0, 0, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2, -1, -1};
-    }
+    static_cast<MemberRecord&>(m) = mr::ReadMember(units, kModelUnit, i > size.NREG());
   }
   for (StageMember& m : stage.members) {
     m.MJA = LastJointWithLabel(stage.joints, m.JA);
@@ -188,8 +149,32 @@ void ReadModelData(StiffnessStage& stage) {
   stage.materials.resize(static_cast<std::size_t>(size.NMAT));
   for (MaterialRecord& material : stage.materials) mr::Read(units, kModelUnit, material);
   units.close(kModelUnit);
+}
 
-  CheckMembers(stage);
+void ResolveAndCheckMembers(StiffnessStage& stage) {
+  for (StageMember& m : stage.members) {
+    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
+    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
+    if (stage.isRigidLink(m)) continue;
+    for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
+      if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
+    }
+    for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
+      if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
+    }
+    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
+    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
+    const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
+    const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
+    const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+    if (!zeroLength && m.MJZ == 0) {
+      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
+    }
+    const MemberStiffnessStatus status = FormMemberStiffness(stage.memberData(m)).status;
+    if (status != MemberStiffnessStatus::Formed) {
+      throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
+    }
+  }
 }
 
 void NumberStageEquations(StiffnessStage& stage) {
@@ -204,15 +189,17 @@ void NumberStageEquations(StiffnessStage& stage) {
   }
   std::vector<DofState> status(static_cast<std::size_t>(stage.NTOT), DofState::Free);
   const std::int32_t NRDOF = MarkRestrainedDofs(restraints, status);
-  MarkSlaveDofs(NumberingMembers(stage), status);
-  stage.numbering = NumberEquations(std::move(status), stage.size.NJ, stage.numbering.N99, NRDOF);
-  CheckCount("RESTRAINED EQUATIONS", stage.NTOT - stage.numbering.IR0 + 1, kMaxRestrainedEquations);
+  const std::vector<MemberInput> members = NumberingMembers(stage);
+  MarkSlaveDofs(members, status);
+  stage.numbering =
+      NumberEquations(std::move(status), stage.size.NJ, CountRigidLinks(members, stage.size.NREG()), NRDOF);
+  CheckCount("RESTRAINED EQUATIONS", stage.numbering.RestrainedEquations(), kMaxRestrainedEquations);
 }
 
 void ReadPrescribedValues(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   const EquationNumbering& n = stage.numbering;
-  const std::int32_t NRDOF = stage.NTOT - n.IR0 + 1;
+  const std::int32_t NRDOF = n.RestrainedEquations();
   stage.PVAL.assign(static_cast<std::size_t>(std::max(0, NRDOF)), 0.0f);
   units.rewind(kModelUnit);
   for (std::int32_t k = 0; k < stage.size.NRJ; ++k) {
@@ -230,7 +217,7 @@ void ReadPrescribedValues(StiffnessStage& stage) {
     }
   }
   units.open(kRdsUnit, kPrescribedValueFile, OpenStatus::New, FileKind::Unformatted);
-  for (const float value : stage.PVAL) units.scratch(kRdsUnit).writeValues(value);
+  for (const PrescribedValueRecord value : stage.PVAL) WriteRecord(units.scratch(kRdsUnit), value);
 }
 
 void BuildBandProfile(StiffnessStage& stage) {
@@ -246,7 +233,7 @@ void BuildBandProfile(StiffnessStage& stage) {
 
   ScratchRecordFile& map = units.scratch(kMapUnit);
   stage.profile.DENS = RowProfile(stage.profile.RowBandWidth, n.NEQ,
-                                  [&map](std::int32_t, std::int32_t width) { map.writeValues(width); });
+                                  [&map](std::int32_t, RowBandWidthRecord width) { WriteRecord(map, width); });
   WriteBandLine(units, stage.profile.NBAND, stage.profile.DENS);
 }
 
@@ -254,7 +241,7 @@ void AssembleStiffness(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   const EquationNumbering& n = stage.numbering;
   const std::int32_t NEQ = n.NEQ, IR0 = n.IR0, NTOT = stage.NTOT, NBAND = stage.profile.NBAND;
-  const std::int32_t NRDOF = NTOT - IR0 + 1;
+  const std::int32_t NRDOF = n.RestrainedEquations();
 
   stage.ranges.assign(static_cast<std::size_t>(std::max(0, NRDOF)), SupportColumnRange{NEQ, 0});
   stage.NSTIFF = NBAND * NEQ;
@@ -284,14 +271,14 @@ void AssembleStiffness(StiffnessStage& stage) {
     const StageMember& m = stage.members[i];
     MemberGeometryRecord geometry{m.MNO, m.MJA, m.MJB, 0.0f, 0.0f, m.IPIN1, m.IPIN2, {}, m.RLEN1, m.RLEN2, m.MSEC};
     if (stage.isRigidLink(m)) {
-      geometry.write(meb);
+      WriteRecord(meb, geometry);
       continue;
     }
     FormedMemberStiffness formed = FormMemberStiffness(stage.memberData(m));
     std::array<std::int32_t, 12> LM = ElementLocation(m.MJA, m.MJB, n.JEQ);
     if (formed.zeroLength) ++stage.NZL;
     Matrix12& K = formed.K;
-    for (const auto& row : K) est.writeRecord(std::as_bytes(std::span(row)));
+    for (const ElementStiffnessRow& row : K) WriteRecord(est, row);
     if (LinkFlag(LM, NEQ, IR0)) {
       RigidLinkTransform(static_cast<std::int32_t>(i + 1), MJA, MJB, MSEC, X, Y, Z, n.JEQ, LM, K);
     }
@@ -327,7 +314,7 @@ void AssembleStiffness(StiffnessStage& stage) {
     geometry.XL = static_cast<float>(formed.XL);
     geometry.W = W;
     geometry.R = formed.R;
-    geometry.write(meb);
+    WriteRecord(meb, geometry);
   }
 }
 
@@ -350,7 +337,7 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
     }
   }
   ScratchRecordFile& rpd = units.scratch(kTableUnit);
-  for (const float s : PDLOAD) rpd.writeValues(s);
+  for (const SupportLoadRecord s : PDLOAD) WriteRecord(rpd, s);
   units.close(kTableUnit);
   units.close(kSmrUnit);
 }
@@ -358,23 +345,23 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
 void WriteStageSummary(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   const EquationNumbering& n = stage.numbering;
-  const std::int32_t NRDOF = stage.NTOT - n.IR0 + 1;
+  const std::int32_t NRDOF = n.RestrainedEquations();
   units.close(kEstUnit);
   units.close(kFsmUnit);
   units.close(kMebUnit);
   units.close(kSmrUnit);
 
   units.open(kTableUnit, kSupportColumnRangeFile, OpenStatus::New, FileKind::Unformatted);
-  for (const SupportColumnRange& range : stage.ranges) range.write(units.scratch(kTableUnit));
+  for (const SupportColumnRange& range : stage.ranges) WriteRecord(units.scratch(kTableUnit), range);
   units.close(kTableUnit);
 
   units.open(kTableUnit, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
-  for (const std::int32_t e : n.JEQ) units.scratch(kTableUnit).writeValues(e);
+  for (const EquationNumberRecord e : n.JEQ) WriteRecord(units.scratch(kTableUnit), e);
   units.close(kTableUnit);
 
   stage.IFLAG0 = 0;
   units.rewind(kRdsUnit);
-  for (float& value : stage.PVAL) units.scratch(kRdsUnit).readValues(value);
+  for (PrescribedValueRecord& value : stage.PVAL) ReadRecord(units.scratch(kRdsUnit), value);
   const bool anyDisplacement =
       NRDOF > 0 && std::any_of(stage.PVAL.begin(), stage.PVAL.end(), [](float v) { return v != 0.0f; });
   if (anyDisplacement) {
@@ -388,7 +375,7 @@ void WriteStageSummary(StiffnessStage& stage) {
   const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0,
                                     stage.NLC,  n.NEQ,        stage.IFLAG0,        stage.ISOLVE,
                                     n.IS0,      n.N99,        stage.NZL,           stage.profile.DENS};
-  counts.write(units.scratch(kCountsUnit));
+  WriteRecord(units.scratch(kCountsUnit), counts);
   units.close(kCountsUnit);
 }
 
@@ -405,6 +392,7 @@ void StiffnessStageMain(FileUnit& units) {
 
   StiffnessStage stage(units);
   ReadModelData(stage);
+  ResolveAndCheckMembers(stage);
   NumberStageEquations(stage);
   ReadPrescribedValues(stage);
   BuildBandProfile(stage);
@@ -412,4 +400,4 @@ void StiffnessStageMain(FileUnit& units) {
   WriteStageSummary(stage);
 }
 
-}  // namespace frame
+}  // namespace frame::stiff

@@ -12,10 +12,10 @@
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
 #include "shared/program_stop.h"
-#include "shared/scratch_records.h"
+#include "shared/stiff_records.h"
 #include "stiff/member_stiffness.h"
 
-namespace frame {
+namespace frame::stiff {
 
 // Sizes the stage is built for.
 inline constexpr std::int32_t kMaxJoints = 600;
@@ -24,15 +24,12 @@ inline constexpr std::int32_t kMaxSections = 100;
 inline constexpr std::int32_t kMaxMaterials = 10;
 inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
 
-// One member of the stage's member table: labels as read and the joint
-// indices they resolve to (0 when no joint has the label).
-struct StageMember {
-  std::int32_t MNO = 0, JA = 0, JB = 0, JZ = 0;
+// One member of the stage's member table: the record as read, with the
+// joint indices its labels resolve to (0 when no joint has the label) and,
+// for a member that is not a rigid link, the 0-based positions of its
+// section and material once they are resolved.
+struct StageMember : MemberRecord {
   std::int32_t MJA = 0, MJB = 0, MJZ = 0;
-  std::int32_t MSEC = 0, MMAT = 0, IPIN1 = 0, IPIN2 = 0;
-  float RLEN1 = 0.0f, RLEN2 = 0.0f;
-  // Section and material positions (0-based) found for a member that is not
-  // a rigid link.
   std::int32_t section = -1, material = -1;
 };
 
@@ -62,6 +59,10 @@ void StiffnessStageMain(FileUnit& units);
 
 // The phases, in the order StiffnessStageMain runs them.
 void ReadModelData(StiffnessStage& stage);
+// Refuses a model whose member tables the stage cannot take: every member
+// end names a joint; every member that is not a rigid link gets its section
+// and material, and its stiffness can be formed.
+void ResolveAndCheckMembers(StiffnessStage& stage);
 void NumberStageEquations(StiffnessStage& stage);
 void ReadPrescribedValues(StiffnessStage& stage);
 void BuildBandProfile(StiffnessStage& stage);
@@ -74,4 +75,4 @@ void SupportDisplacementLoads(StiffnessStage& stage);
 // The screen line with the band width and the density.
 void WriteBandLine(FileUnit& units, std::int32_t NBAND, float DENS);
 
-}  // namespace frame
+}  // namespace frame::stiff

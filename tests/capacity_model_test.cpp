@@ -18,7 +18,7 @@
 #include "shared/model_files.h"
 #include "tests/test_support.h"
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 using testing::FileBytes;
@@ -271,4 +271,4 @@ TEST(CapacityModel, StiffnessStageCompletes) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frame::stiff

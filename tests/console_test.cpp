@@ -63,7 +63,7 @@ TEST(StopProgram, ShowsTheStopLineThenOneEmptyLine) {
   FileUnit units(f.console);
   std::ostringstream err;
   const int status = RunProgram(
-      units,
+      BatchProgram("TEST"), units,
       [](FileUnit& u) {
         u.console().write(" HELLO", false);
         u.open(3, "KVTMP.RDS", OpenStatus::New, FileKind::Unformatted);
@@ -83,7 +83,7 @@ TEST(FatalErrorReport, NamesCodeStatementUnitAndMessage) {
   FileUnit units(f.console);
   std::ostringstream err;
   const int status = RunProgram(
-      units,
+      BatchProgram("TEST"), units,
       [](FileUnit& u) {
         u.console().write(" A", false);
         u.open(4, "KVTMP.EST", OpenStatus::New, FileKind::Unformatted);
@@ -135,10 +135,6 @@ TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-}
-
-TEST(FloatingPointMode, ReportTexts) {
-  EXPECT_EQ(FloatingPointTrapReport(3), "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by 0\r\n");
 }
 
 }  // namespace

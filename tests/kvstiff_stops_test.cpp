@@ -10,7 +10,7 @@
 #include "stiff/stiffness_stage.h"
 #include "tests/test_support.h"
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 using testing::FileBytes;
@@ -298,4 +298,4 @@ TEST(KvstiffStops, BandLineLayout) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frame::stiff

@@ -12,7 +12,7 @@
 #include "shared/model_files.h"
 #include "tests/test_support.h"
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 using testing::CopyExample;
@@ -409,4 +409,4 @@ TEST(Kvstiff, SpaceFrameCountsProfileAndScreenLine) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frame::stiff

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 using Vec3 = std::array<double, 3>;
@@ -462,4 +462,4 @@ TEST(ElementLocation, TakesBothJointsAndFlagsSlaveEquations) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frame::stiff

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "shared/file_unit.h"
+#include "shared/scratch_record.h"
 #include "tests/test_support.h"
 
 namespace frame {
@@ -36,7 +37,7 @@ class UnitsTest : public ::testing::Test {
 
 TEST_F(UnitsTest, ThreeFourByteRecordsMakeTheTwentyByteFile) {
   units.open(3, "KVTMP.RDS", OpenStatus::New, FileKind::Unformatted);
-  for (std::int32_t v : {1, 2, 0x01020304}) units.scratch(3).writeValues(v);
+  for (std::int32_t v : {1, 2, 0x01020304}) WriteRecord(units.scratch(3), v);
   units.close(3);
   EXPECT_EQ(Hex(FileBytes("KVTMP.RDS")), "4B 04 01 00 00 00 04 04 02 00 00 00 04 04 04 03 02 01 04 82");
 }
@@ -72,15 +73,15 @@ TEST_F(UnitsTest, ScratchReadsTakeLeadingPartsAndFailPastTheRecord) {
   std::vector<std::int32_t> counts(12);
   for (int i = 0; i < 12; ++i) counts[i] = i + 1;
   units.scratch(2).writeRecord(std::as_bytes(std::span(counts)));
-  units.scratch(2).writeValues(std::int32_t{99});
+  WriteRecord(units.scratch(2), std::int32_t{99});
   units.rewind(2);
   std::vector<std::int32_t> eleven(11);
   units.scratch(2).readRecord(std::as_writable_bytes(std::span(eleven)));
   EXPECT_EQ(eleven[10], 11);
   std::int32_t next = 0;
-  units.scratch(2).readValues(next);
+  ReadRecord(units.scratch(2), next);
   EXPECT_EQ(next, 99);  // the rest of the first record was skipped
-  EXPECT_RUN_TIME_ERROR(units.scratch(2).readValues(next), code::kEndOfFile);
+  EXPECT_RUN_TIME_ERROR(ReadRecord(units.scratch(2), next), code::kEndOfFile);
   units.rewind(2);
   std::vector<std::int32_t> thirteen(13);
   EXPECT_RUN_TIME_ERROR(units.scratch(2).readRecord(std::as_writable_bytes(std::span(thirteen))),
@@ -91,24 +92,24 @@ TEST_F(UnitsTest, ScratchFramingFaults) {
   WriteFile("KVTMP.A", "\x4C\x04\x01\x00\x00\x00\x04\x82");
   units.open(1, "KVTMP.A", OpenStatus::Unknown, FileKind::Unformatted);
   std::int32_t v;
-  EXPECT_RUN_TIME_ERROR(units.scratch(1).readValues(v), code::kBadScratchFraming);
+  EXPECT_RUN_TIME_ERROR(ReadRecord(units.scratch(1), v), code::kBadScratchFraming);
   WriteFile("KVTMP.B", std::string("\x4B\x04\x01\x00\x00\x00\x05\x82", 8));
   units.open(2, "KVTMP.B", OpenStatus::Unknown, FileKind::Unformatted);
-  EXPECT_RUN_TIME_ERROR(units.scratch(2).readValues(v), code::kBadScratchFraming);
+  EXPECT_RUN_TIME_ERROR(ReadRecord(units.scratch(2), v), code::kBadScratchFraming);
   // A reader's open creates a missing file, which then holds no record.
   units.open(3, "KVTMP.C", OpenStatus::Unknown, FileKind::Unformatted);
-  EXPECT_RUN_TIME_ERROR(units.scratch(3).readValues(v), code::kEndOfFile);
+  EXPECT_RUN_TIME_ERROR(ReadRecord(units.scratch(3), v), code::kEndOfFile);
   units.close(3);
   EXPECT_EQ(Hex(FileBytes("KVTMP.C")), "4B 82");
 }
 
 TEST_F(UnitsTest, ScratchWriteAfterReadingKeepsTheRecordsRead) {
   units.open(1, "KVTMP.S", OpenStatus::New, FileKind::Unformatted);
-  for (std::int32_t v : {1, 2, 3}) units.scratch(1).writeValues(v);
+  for (std::int32_t v : {1, 2, 3}) WriteRecord(units.scratch(1), v);
   units.rewind(1);
   std::int32_t v;
-  units.scratch(1).readValues(v);
-  units.scratch(1).writeValues(std::int32_t{7});
+  ReadRecord(units.scratch(1), v);
+  WriteRecord(units.scratch(1), std::int32_t{7});
   units.close(1);
   EXPECT_EQ(Hex(FileBytes("KVTMP.S")), "4B 04 01 00 00 00 04 04 07 00 00 00 04 82");
   // An existing file opened and closed without a write is left as it was.
@@ -122,15 +123,15 @@ TEST_F(UnitsTest, DirectFileLeftByAStageIsReplacedWhenWrittenAsSequential) {
   units.direct(6).writeFloat(1, 2.5f);
   units.close(6);
   units.open(6, "KVTMP.STF", OpenStatus::Unknown, FileKind::Unformatted);
-  units.scratch(6).writeValues(std::int32_t{1});
+  WriteRecord(units.scratch(6), std::int32_t{1});
   units.close(6);
   EXPECT_EQ(Hex(FileBytes("KVTMP.STF")), "4B 04 01 00 00 00 04 82");
 }
 
 TEST_F(UnitsTest, DirectRecordsByNumber) {
   units.open(9, "KVTMP.SHR", OpenStatus::New, FileKind::Direct, 32);
-  units.direct(9).writeRecord(1, PackValues(1.0f, 2.0f));  // short: zero-filled
-  units.direct(9).writeRecord(3, PackValues(3.0f));
+  units.direct(9).writeRecord(1, testing::PackValues(1.0f, 2.0f));  // short: zero-filled
+  units.direct(9).writeRecord(3, testing::PackValues(3.0f));
   float a = 0, b = 0;
   units.direct(9).readRecord(1, std::as_writable_bytes(std::span(&a, 1)));
   EXPECT_EQ(a, 1.0f);
@@ -141,7 +142,7 @@ TEST_F(UnitsTest, DirectRecordsByNumber) {
   units.direct(9).readRecord(3, std::as_writable_bytes(std::span(&b, 1)));
   EXPECT_EQ(b, 3.0f);
   // Without a number: the record after the one last read or written.
-  units.direct(9).writeNext(PackValues(4.0f));
+  units.direct(9).writeNext(testing::PackValues(4.0f));
   units.direct(9).readRecord(2, std::as_writable_bytes(std::span(&b, 1)));  // skipped over: any bytes
   units.direct(9).readNext(std::as_writable_bytes(std::span(&a, 1)));
   EXPECT_EQ(a, 3.0f);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace frame {
+namespace frame::stiff {
 namespace {
 
 using Vec3 = std::array<double, 3>;
@@ -209,4 +209,4 @@ TEST(RigidLinkTransform, MemberOnItsOwnLinkAddsNoStiffness) {
 }
 
 }  // namespace
-}  // namespace frame
+}  // namespace frame::stiff

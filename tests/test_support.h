@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shared/file_unit.h"
 
@@ -35,6 +38,15 @@ class ScratchDirectory {
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
+
+// Concatenates trivially copyable values into the bytes of one record.
+template <typename... T>
+std::vector<std::byte> PackValues(const T&... values) {
+  std::vector<std::byte> bytes((sizeof(T) + ... + 0));
+  std::size_t at = 0;
+  ((std::memcpy(bytes.data() + at, &values, sizeof(T)), at += sizeof(T)), ...);
+  return bytes;
+}
 
 inline std::string FileBytes(const std::filesystem::path& name) {
   std::ifstream in(name, std::ios::binary);

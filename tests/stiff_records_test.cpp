@@ -1,5 +1,5 @@
 // Record numbers of the direct files and the framing of the stage's records.
-#include "shared/scratch_records.h"
+#include "shared/stiff_records.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
   FileUnit& units = quiet.units;
   units.open(5, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   AnalysisCountsRecord counts{48, 432, 18, 31, 2, 24, 0, -1, 25, 1, 1, 0.09f};
-  counts.write(units.scratch(5));
+  WriteRecord(units.scratch(5), counts);
   MemberGeometryRecord geometry;
   geometry.MSEC = 99;
-  geometry.write(units.scratch(5));
+  WriteRecord(units.scratch(5), geometry);
   units.close(5);
   const std::string bytes = testing::FileBytes(kAnalysisCountsFile);
   ASSERT_EQ(bytes.size(), 1 + 50 + 78 + 1u);
@@ -48,11 +48,11 @@ TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
   EXPECT_EQ(bytes[51], 0x4C);
   units.open(5, kAnalysisCountsFile, OpenStatus::Old, FileKind::Unformatted);
   AnalysisCountsRecord back;
-  back.readCounts(units.scratch(5));  // eleven of the twelve fields
+  ReadRecord(units.scratch(5), back, AnalysisCountsRecord::kCountFields);  // eleven of the twelve fields
   EXPECT_EQ(back.NZL, 1);
   EXPECT_EQ(back.DENS, 0.0f);
   MemberGeometryRecord geometryBack;
-  geometryBack.read(units.scratch(5));
+  ReadRecord(units.scratch(5), geometryBack);
   EXPECT_EQ(geometryBack.MSEC, 99);
 }
 
