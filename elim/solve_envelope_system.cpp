@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "elim/elimination_stage.h"
 
 namespace frame::elim {
@@ -42,19 +46,51 @@ float Reduced(float a, float b, float c) {
 
 float Quotient(float a, float d) { return static_cast<float>(static_cast<double>(a) / static_cast<double>(d)); }
 
-// target[k] = target[k] - pivot[k] x c for k = 0 to n - 1, where pivot[k]
-// is not 0.0. The reduced value is formed in every lane and kept only where
-// the pivot row holds a coefficient; in the others it is target[k] itself,
-// as c is finite, so no lane can raise a flag that the skip would not.
-__attribute__((target_clones("avx2", "default"))) void ReduceRow(float* target, const float* pivot, std::int32_t n,
-                                                                 float c) {
-  const double cd = c;
-  for (std::int32_t k = 0; k < n; ++k) {
-    const float b = pivot[k];
-    const float reduced = static_cast<float>(static_cast<double>(target[k]) - static_cast<double>(b) * cd);
-    target[k] = b != 0.0f ? reduced : target[k];
+// target[k] = target[k] - b[k] x c for k = 0 to n - 1 where use[k] is not
+// 0.0; elsewhere target[k] stays as it is. Four lanes at a time, the
+// reduced value is formed in every lane and kept only where it is used: an
+// unused lane cannot raise a flag, since its b[k] is 0.0 (the row update)
+// or its c is a load already formed (the load update).
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n,
+                                                float c) {
+  const __m256d cv = _mm256_set1_pd(c);
+  const __m128 zero = _mm_setzero_ps();
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 t = _mm_loadu_ps(target + k), bv = _mm_loadu_ps(b + k), u = _mm_loadu_ps(use + k);
+    const __m128 reduced = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_cvtps_pd(bv), cv)));
+    _mm_storeu_ps(target + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(u, zero)));
+  }
+  for (; k < n; ++k) {
+    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
   }
 }
+
+__attribute__((target("default"))) void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n,
+                                                    float c) {
+  const __m128d cv = _mm_set1_pd(c);
+  const __m128 zero = _mm_setzero_ps();
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 t = _mm_loadu_ps(target + k), bv = _mm_loadu_ps(b + k), u = _mm_loadu_ps(use + k);
+    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(t), _mm_mul_pd(_mm_cvtps_pd(bv), cv)));
+    const __m128 high = _mm_cvtpd_ps(
+        _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(bv, bv)), cv)));
+    const __m128 keep = _mm_cmpneq_ps(u, zero);
+    _mm_storeu_ps(target + k, _mm_or_ps(_mm_and_ps(keep, _mm_movelh_ps(low, high)), _mm_andnot_ps(keep, t)));
+  }
+  for (; k < n; ++k) {
+    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
+  }
+}
+#else
+void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n, float c) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -91,16 +127,22 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     float* const pivot = W.row(p);
     const float d = pivot[0];
     const std::int32_t R = RowBandWidth(I);
+    // Target equation I + m - 1 takes multiplier[m - 2], when used[m - 2].
+    float multiplier[kMaxBand], used[kMaxBand];
     for (std::int32_t m = 2; m <= R; ++m) {
-      const std::int32_t K = I + m - 1;
       const float a = pivot[m - 1];
+      multiplier[m - 2] = 0.0f;
+      used[m - 2] = 0.0f;
       if (a == 0.0f) continue;
       const float c = Quotient(a, d);
-      // Columns K to I + R - 1 of the target row, the diagonal first.
-      ReduceRow(W.row(p + m - 1), pivot + (m - 1), R - m + 1, c);
+      // Columns I + m - 1 to I + R - 1 of the target row, its diagonal first.
+      ReduceWhere(W.row(p + m - 1), pivot + (m - 1), pivot + (m - 1), R - m + 1, c);
       pivot[m - 1] = c;
-      for (std::int32_t l = 1; l <= NLC; ++l) P(l, K) = Reduced(P(l, K), P(l, I), c);
+      multiplier[m - 2] = c;
+      used[m - 2] = 1.0f;
     }
+    // Each load case's targets, after the rows: no row update reads a load.
+    for (std::int32_t l = 1; l <= NLC; ++l) ReduceWhere(&P(l, I + 1), multiplier, used, R - 1, P(l, I));
     for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Quotient(P(l, I), d);
 
     if (I > NOUT) continue;
@@ -127,25 +169,29 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   const float last = W.at(NWIN, NWIN);
   for (std::int32_t l = 1; l <= NLC; ++l) P(l, NEQ) = Quotient(P(l, NEQ), last);
 
-  // Back substitution over the rows still in the window.
-  for (std::int32_t I = NEQ - 1; I >= NEQ - NWIN + 1; --I) {
-    const float* const row = W.row(I - s);
-    for (std::int32_t m = 2; m <= RowBandWidth(I); ++m) {
-      const float c = row[m - 1];
-      if (c == 0.0f) continue;
-      for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Reduced(P(l, I), P(l, I + m - 1), c);
+  // Back substitution: row I of every load case takes the terms of its
+  // multipliers in column order, the load cases side by side.
+  auto substitute = [&](std::int32_t I, const float* c) {
+    constexpr std::int32_t kSideBySide = 8;
+    for (std::int32_t first = 1; first <= NLC; first += kSideBySide) {
+      const std::int32_t cases = std::min(kSideBySide, NLC - first + 1);
+      float sum[kSideBySide];
+      for (std::int32_t k = 0; k < cases; ++k) sum[k] = P(first + k, I);
+      for (std::int32_t m = 2; m <= RowBandWidth(I); ++m) {
+        if (c[m - 1] == 0.0f) continue;
+        for (std::int32_t k = 0; k < cases; ++k) sum[k] = Reduced(sum[k], P(first + k, I + m - 1), c[m - 1]);
+      }
+      for (std::int32_t k = 0; k < cases; ++k) P(first + k, I) = sum[k];
     }
-  }
-  // Then over the rows parked in the file, each multiplier read once.
+  };
+  // First over the rows still in the window,
+  for (std::int32_t I = NEQ - 1; I >= NEQ - NWIN + 1; --I) substitute(I, W.row(I - s));
+  // then over the rows parked in the file, each multiplier read once.
   float multipliers[kMaxBand];
   for (std::int32_t I = NOUT; I >= 1; --I) {
-    const std::int32_t R = RowBandWidth(I);
-    for (std::int32_t m = 2; m <= R; ++m) multipliers[m - 1] = stf.readFloat(FactorRowRecord(I, m, NBAND));
-    for (std::int32_t m = 2; m <= R; ++m) {
-      const float c = multipliers[m - 1];
-      if (c == 0.0f) continue;
-      for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Reduced(P(l, I), P(l, I + m - 1), c);
-    }
+    for (std::int32_t m = 2; m <= RowBandWidth(I); ++m)
+      multipliers[m - 1] = stf.readFloat(FactorRowRecord(I, m, NBAND));
+    substitute(I, multipliers);
   }
 }
 
