@@ -121,6 +121,41 @@ double RunStageOnce() {
   return ms;
 }
 
+// The stage's traffic to its two direct files alone, record by record in
+// the solver's order: the window fill and the entering columns read from
+// "KVTMP.FSM", the leaving rows written to "KVTMP.STF" and read back in the
+// back substitution. Wall time in milliseconds.
+double ReplayDirectFileTraffic(const BandSystem& system) {
+  fs::remove(kFactorRowFile);
+  std::ostringstream screen;
+  std::istringstream keys;
+  ConsoleUnit console(screen, keys);
+  FileUnit units(console);
+  const auto start = std::chrono::steady_clock::now();
+  units.open(4, kBandFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
+  units.open(6, kFactorRowFile, OpenStatus::New, FileKind::Direct, kFactorRowRecordLength);
+  DirectRecordFile& fsm = units.direct(4);
+  DirectRecordFile& stf = units.direct(6);
+  const std::int32_t NBAND = system.NBAND, NWIN = elim::WindowSize(kEquations), NOUT = kEquations - NWIN;
+  volatile float sink = 0.0f;
+  for (std::int32_t j = 1; j <= NWIN; ++j) {
+    for (std::int32_t i = std::max(1, j - NBAND + 1); i <= j; ++i)
+      sink = fsm.readFloat(BandCoefficientRecord(i, j, NBAND));
+  }
+  for (std::int32_t I = 1; I <= NOUT; ++I) {
+    for (std::int32_t m = 1; m <= system.RowBandWidth(I); ++m) stf.writeFloat(FactorRowRecord(I, m, NBAND), sink);
+    for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
+      if (system.RowBandWidth(I + r) > NWIN - r) sink = fsm.readFloat(BandCoefficientRecord(I + r, I + NWIN, NBAND));
+    }
+    sink = fsm.readFloat(BandCoefficientRecord(I + NWIN, I + NWIN, NBAND));
+  }
+  for (std::int32_t I = NOUT; I >= 1; --I) {
+    for (std::int32_t m = 2; m <= system.RowBandWidth(I); ++m) sink = stf.readFloat(FactorRowRecord(I, m, NBAND));
+  }
+  units.closeAll();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The largest residual |K x - p| of all cases over the largest |p|.
 double RelativeResidual(const BandSystem& system) {
   std::ostringstream screen;
@@ -191,10 +226,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "reading the displacements failed: %s\n", error.what());
       status = 1;
     }
+    const std::uintmax_t factorBytes = fs::file_size(kFactorRowFile);
+    double traffic = 1e30;
+    for (int round = 0; round < rounds; ++round) traffic = std::min(traffic, ReplayDirectFileTraffic(system));
     std::printf(
         "  NBAND %3d: min %6.2f ms  median %6.2f ms  max %6.2f ms  relative residual %.1e  KVTMP.STF %ju bytes\n",
-        NBAND, walls.front(), walls[walls.size() / 2], walls.back(), residual,
-        static_cast<std::uintmax_t>(fs::file_size(kFactorRowFile)));
+        NBAND, walls.front(), walls[walls.size() / 2], walls.back(), residual, factorBytes);
+    std::printf("             of which its direct-file traffic alone, replayed: min %6.2f ms\n", traffic);
   }
   rusage self{};
   getrusage(RUSAGE_SELF, &self);

@@ -47,47 +47,49 @@ float Reduced(float a, float b, float c) {
 float Quotient(float a, float d) { return static_cast<float>(static_cast<double>(a) / static_cast<double>(d)); }
 
 // target[k] = target[k] - b[k] x c for k = 0 to n - 1 where use[k] is not
-// 0.0; elsewhere target[k] stays as it is. Four lanes at a time, the
-// reduced value is formed in every lane and kept only where it is used: an
-// unused lane cannot raise a flag, since its b[k] is 0.0 (the row update)
-// or its c is a load already formed (the load update).
+// 0.0; elsewhere target[k] stays as it is. b holds 32-bit values widened
+// to double, so that b[k] x c is the exact product. Four lanes at a time,
+// the reduced value is formed in every lane and kept only where it is used:
+// an unused lane cannot raise a flag, since its b[k] is 0.0 (the row
+// update) or its c is a load already formed (the load update).
 #if defined(__x86_64__)
-__attribute__((target("avx"))) void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n,
+__attribute__((target("avx"))) void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n,
                                                 float c) {
   const __m256d cv = _mm256_set1_pd(c);
   const __m128 zero = _mm_setzero_ps();
   std::int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const __m128 t = _mm_loadu_ps(target + k), bv = _mm_loadu_ps(b + k), u = _mm_loadu_ps(use + k);
-    const __m128 reduced = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_cvtps_pd(bv), cv)));
-    _mm_storeu_ps(target + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(u, zero)));
+    const __m128 t = _mm_loadu_ps(target + k);
+    const __m128 reduced =
+        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv)));
+    _mm_storeu_ps(target + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero)));
   }
   for (; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
+    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
   }
 }
 
-__attribute__((target("default"))) void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n,
+__attribute__((target("default"))) void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n,
                                                     float c) {
   const __m128d cv = _mm_set1_pd(c);
   const __m128 zero = _mm_setzero_ps();
   std::int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    const __m128 t = _mm_loadu_ps(target + k), bv = _mm_loadu_ps(b + k), u = _mm_loadu_ps(use + k);
-    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(t), _mm_mul_pd(_mm_cvtps_pd(bv), cv)));
-    const __m128 high = _mm_cvtpd_ps(
-        _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(bv, bv)), cv)));
-    const __m128 keep = _mm_cmpneq_ps(u, zero);
+    const __m128 t = _mm_loadu_ps(target + k);
+    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(t), _mm_mul_pd(_mm_loadu_pd(b + k), cv)));
+    const __m128 high =
+        _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_mul_pd(_mm_loadu_pd(b + k + 2), cv)));
+    const __m128 keep = _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero);
     _mm_storeu_ps(target + k, _mm_or_ps(_mm_and_ps(keep, _mm_movelh_ps(low, high)), _mm_andnot_ps(keep, t)));
   }
   for (; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
+    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
   }
 }
 #else
-void ReduceWhere(float* target, const float* b, const float* use, std::int32_t n, float c) {
+void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n, float c) {
   for (std::int32_t k = 0; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = Reduced(target[k], b[k], c);
+    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
   }
 }
 #endif
@@ -127,16 +129,21 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     float* const pivot = W.row(p);
     const float d = pivot[0];
     const std::int32_t R = RowBandWidth(I);
-    // Target equation I + m - 1 takes multiplier[m - 2], when used[m - 2].
-    float multiplier[kMaxBand], used[kMaxBand];
+    // The pivot row's coefficients, widened once for all its targets.
+    double coefficient[kMaxBand];
+    for (std::int32_t q = 0; q < R; ++q) coefficient[q] = pivot[q];
+    // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
+    double multiplier[kMaxBand];
+    float used[kMaxBand];
     for (std::int32_t m = 2; m <= R; ++m) {
       const float a = pivot[m - 1];
-      multiplier[m - 2] = 0.0f;
+      multiplier[m - 2] = 0.0;
       used[m - 2] = 0.0f;
       if (a == 0.0f) continue;
       const float c = Quotient(a, d);
-      // Columns I + m - 1 to I + R - 1 of the target row, its diagonal first.
-      ReduceWhere(W.row(p + m - 1), pivot + (m - 1), pivot + (m - 1), R - m + 1, c);
+      // Columns I + m - 1 to I + R - 1 of the target row, its diagonal first;
+      // the pivot row's exact zeros change nothing.
+      ReduceWhere(W.row(p + m - 1), coefficient + (m - 1), pivot + (m - 1), R - m + 1, c);
       pivot[m - 1] = c;
       multiplier[m - 2] = c;
       used[m - 2] = 1.0f;
