@@ -32,6 +32,14 @@ constexpr std::int32_t kEquations = 2400;
 constexpr std::int32_t kLoadCases = 6;
 constexpr std::int32_t kAllDofs = kEquations + 6 * 40;
 
+// File units over a console that nobody reads or types on.
+struct QuietUnits {
+  std::ostringstream screen;
+  std::istringstream keys;
+  ConsoleUnit console{screen, keys};
+  FileUnit units{console};
+};
+
 // A system with every row as wide as the band allows, diagonally dominant.
 struct BandSystem {
   std::int32_t NEQ = 0, NBAND = 0;
@@ -71,10 +79,8 @@ BandSystem MakeSystem(std::int32_t NBAND) {
 
 // The four files the earlier stages leave for the solver.
 void WriteInput(const BandSystem& system) {
-  std::ostringstream screen;
-  std::istringstream keys;
-  ConsoleUnit console(screen, keys);
-  FileUnit units(console);
+  QuietUnits quiet;
+  FileUnit& units = quiet.units;
   units.open(1, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   const AnalysisCountsRecord counts{kAllDofs,
                                     system.NBAND * kEquations,
@@ -107,15 +113,14 @@ void WriteInput(const BandSystem& system) {
 double RunStageOnce() {
   fs::remove(kFactorRowFile);
   fs::remove(kDisplacementFile);
-  std::ostringstream screen, errors;
-  std::istringstream keys;
-  ConsoleUnit console(screen, keys);
-  FileUnit units(console);
+  QuietUnits quiet;
+  std::ostringstream errors;
   const auto start = std::chrono::steady_clock::now();
-  const int status = RunProgram(BatchProgram("KVELIM"), units, elim::EliminationStageMain, errors);
+  const int status = RunProgram(BatchProgram("KVELIM"), quiet.units, elim::EliminationStageMain, errors);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (status != 0) {
-    std::fprintf(stderr, "the stage ended with status %d: %s%s\n", status, screen.str().c_str(), errors.str().c_str());
+    std::fprintf(stderr, "the stage ended with status %d: %s%s\n", status, quiet.screen.str().c_str(),
+                 errors.str().c_str());
     return -1.0;
   }
   return ms;
@@ -127,10 +132,8 @@ double RunStageOnce() {
 // back substitution. Wall time in milliseconds.
 double ReplayDirectFileTraffic(const BandSystem& system) {
   fs::remove(kFactorRowFile);
-  std::ostringstream screen;
-  std::istringstream keys;
-  ConsoleUnit console(screen, keys);
-  FileUnit units(console);
+  QuietUnits quiet;
+  FileUnit& units = quiet.units;
   const auto start = std::chrono::steady_clock::now();
   units.open(4, kBandFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
   units.open(6, kFactorRowFile, OpenStatus::New, FileKind::Direct, kFactorRowRecordLength);
@@ -158,10 +161,8 @@ double ReplayDirectFileTraffic(const BandSystem& system) {
 
 // The largest residual |K x - p| of all cases over the largest |p|.
 double RelativeResidual(const BandSystem& system) {
-  std::ostringstream screen;
-  std::istringstream keys;
-  ConsoleUnit console(screen, keys);
-  FileUnit units(console);
+  QuietUnits quiet;
+  FileUnit& units = quiet.units;
   units.open(1, kDisplacementFile, OpenStatus::Old, FileKind::Unformatted);
   double worst = 0.0, largest = 0.0;
   for (const auto& loadCase : system.loads) {

@@ -48,11 +48,18 @@ float Quotient(float a, float d) { return static_cast<float>(static_cast<double>
 
 // target[k] = target[k] - b[k] x c for k = 0 to n - 1 where use[k] is not
 // 0.0; elsewhere target[k] stays as it is. b holds 32-bit values widened
-// to double, so that b[k] x c is the exact product. Four lanes at a time,
-// the reduced value is formed in every lane and kept only where it is used:
-// an unused lane cannot raise a flag, since its b[k] is 0.0 (the row
-// update) or its c is a load already formed (the load update).
+// to double, so that b[k] x c is the exact product. One lane at a time.
+void ReduceLanes(float* target, const double* b, const float* use, std::int32_t n, float c) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
+  }
+}
+
 #if defined(__x86_64__)
+// The same, four lanes at a time where the machine has AVX. The reduced
+// value is formed in every lane and kept only where it is used: an unused
+// lane cannot raise a flag, since its b[k] is 0.0 (the row update) or its c
+// is a load already formed (the load update).
 __attribute__((target("avx"))) void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n,
                                                 float c) {
   const __m256d cv = _mm256_set1_pd(c);
@@ -64,35 +71,13 @@ __attribute__((target("avx"))) void ReduceWhere(float* target, const double* b, 
         _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv)));
     _mm_storeu_ps(target + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero)));
   }
-  for (; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
-  }
+  ReduceLanes(target + k, b + k, use + k, n - k, c);
 }
-
-__attribute__((target("default"))) void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n,
-                                                    float c) {
-  const __m128d cv = _mm_set1_pd(c);
-  const __m128 zero = _mm_setzero_ps();
-  std::int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 t = _mm_loadu_ps(target + k);
-    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(t), _mm_mul_pd(_mm_loadu_pd(b + k), cv)));
-    const __m128 high =
-        _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_mul_pd(_mm_loadu_pd(b + k + 2), cv)));
-    const __m128 keep = _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero);
-    _mm_storeu_ps(target + k, _mm_or_ps(_mm_and_ps(keep, _mm_movelh_ps(low, high)), _mm_andnot_ps(keep, t)));
-  }
-  for (; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
-  }
-}
-#else
-void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n, float c) {
-  for (std::int32_t k = 0; k < n; ++k) {
-    if (use[k] != 0.0f) target[k] = static_cast<float>(static_cast<double>(target[k]) - b[k] * c);
-  }
-}
+__attribute__((target("default")))
 #endif
+void ReduceWhere(float* target, const double* b, const float* use, std::int32_t n, float c) {
+  ReduceLanes(target, b, use, n, c);
+}
 
 }  // namespace
 

@@ -19,8 +19,8 @@ using testing::ReadDisplacements;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 
-constexpr const char* kColour = "\x1b[44;37;1m\r\n";
-constexpr const char* kStop = "Stop - Program terminated.\r\n\r\n";
+using testing::kColourRecord;
+using testing::kStopText;
 
 // The bytes of the solver's three sequential inputs, to show they are left
 // as they were.
@@ -76,7 +76,7 @@ TEST(KvelimStops, SystemsBeyondTheSolverAreRefusedWithOneLine) {
     const InputBytes before;
     const ProgramRun run = RunBuiltProgram("KVELIM");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string(kColour) + c.line + "\r\n");
+    EXPECT_EQ(run.out, std::string(kColourRecord) + c.line + "\r\n");
     EXPECT_EQ(run.err, "");
     before.expectUnchanged();
     EXPECT_FALSE(FileUnit::exists(kFactorRowFile));
@@ -94,10 +94,10 @@ TEST(KvelimStops, LoadCasesBeyondTheLoadTableAreCutWithAWarning) {
   testing::WriteSolverInput(system, loads, NEQ + 12);
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) +
+  EXPECT_EQ(run.out, std::string(kColourRecord) +
                          "ONLY 160 OF 161 LOAD CASES SOLVED: 161 CASES OF 100 EQUATIONS ARE OVER THE SOLVER'S 16000 "
                          "LOAD VALUES\r\n" +
-                         kStop);
+                         kStopText);
   const LoadCases reference =
       testing::InMemoryElimination(system, LoadCases(loads.begin(), loads.begin() + 160), nullptr);
   const std::vector<float> x = ReadDisplacements(16000);
@@ -127,7 +127,7 @@ TEST(KvelimStops, NoFreeEquationWritesAnEmptyDisplacementFile) {
   testing::WriteLoadVectors(18, LoadCases(2));
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) + kStop);
+  EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
   EXPECT_EQ(FileBytes(kDisplacementFile), "\x4B\x82");
 }
 

@@ -23,14 +23,14 @@ using testing::ReadDisplacements;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 
-constexpr const char* kColour = "\x1b[44;37;1m\r\n";
-constexpr const char* kStop = "Stop - Program terminated.\r\n\r\n";
+using testing::kColourRecord;
+using testing::kStopText;
 
 // Runs the stage and expects a normal stop with nothing else on the screen.
 void RunSolver() {
   const testing::ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) + kStop);
+  EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
   EXPECT_EQ(run.err, "");
 }
 
