@@ -4,6 +4,7 @@
 // ours to keep clean).
 #include <SDL.h>
 
+#include <cfenv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,27 @@ namespace frame::platform {
 
 namespace {
 
+// SDL and the X libraries compute with values that would trip the
+// program's floating-point traps: the traps are off while they run.
+class ForeignFloatingPoint {
+ public:
+  ForeignFloatingPoint() : traps_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
+  ~ForeignFloatingPoint() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(traps_);
+  }
+  ForeignFloatingPoint(const ForeignFloatingPoint&) = delete;
+  ForeignFloatingPoint& operator=(const ForeignFloatingPoint&) = delete;
+
+ private:
+  int traps_;
+};
+
 class WindowDisplay : public GraphicsDisplay {
  public:
   explicit WindowDisplay(SDL_Window* window) : window_(window) {}
   ~WindowDisplay() override {
+    ForeignFloatingPoint traps;
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -26,6 +44,7 @@ class WindowDisplay : public GraphicsDisplay {
   WindowDisplay& operator=(const WindowDisplay&) = delete;
 
   void enterGraphicsMode(const GraphicsScreen& screen) override {
+    ForeignFloatingPoint traps;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     present(screen);
@@ -33,12 +52,14 @@ class WindowDisplay : public GraphicsDisplay {
   }
 
   void enterTextMode() override {
+    ForeignFloatingPoint traps;
     SDL_StopTextInput();
     SDL_HideWindow(window_);
     SDL_PumpEvents();
   }
 
   KeyEvent readKey(const GraphicsScreen& screen) override {
+    ForeignFloatingPoint traps;
     present(screen);
     for (;;) {
       SDL_Event event;
@@ -69,6 +90,7 @@ class WindowDisplay : public GraphicsDisplay {
   }
 
   void discardTyped() override {
+    ForeignFloatingPoint traps;
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   }
@@ -128,6 +150,7 @@ class WindowDisplay : public GraphicsDisplay {
 }  // namespace
 
 std::unique_ptr<GraphicsDisplay> OpenWindowDisplay(std::string_view title) {
+  ForeignFloatingPoint traps;
   // The X display or nothing: without a server SDL would otherwise fall
   // back to a driver that draws nowhere. Our own signal handlers stay.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
