@@ -132,20 +132,18 @@ void LoadModelGeometry(PlotState& state) {
   for (const int j : state.JointOrder) {
     Joint& joint = state.JointTable[static_cast<std::size_t>(j)];
     if (!centred[static_cast<std::size_t>(j)]) {
-      const double x = static_cast<double>(joint.X) - state.centre.X;
-      const double y = static_cast<double>(joint.Y) - state.centre.Y;
-      const double z = static_cast<double>(joint.Z) - state.centre.Z;
-      if (std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX || std::fabs(z) > FLT_MAX) {
-        throw PlotRefusal("CO-ORDINATES TOO LARGE TO DRAW");
-      }
-      joint = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+      // Half the span of two floats: the centred values are floats too.
+      joint = {static_cast<float>(static_cast<double>(joint.X) - state.centre.X),
+               static_cast<float>(static_cast<double>(joint.Y) - state.centre.Y),
+               static_cast<float>(static_cast<double>(joint.Z) - state.centre.Z)};
       centred[static_cast<std::size_t>(j)] = true;
     }
     const double X = joint.X, Y = joint.Y, Z = joint.Z;
     largest = std::max(largest, std::sqrt(X * X + Y * Y + Z * Z));
   }
+  if (largest > FLT_MAX) throw PlotRefusal("CO-ORDINATES TOO LARGE TO DRAW");
   const double scale = largest > 0 ? kPlotRadius / largest : 0;
-  if (!(scale > 0 && scale <= FLT_MAX && largest <= FLT_MAX)) {
+  if (!(scale > 0 && scale <= FLT_MAX)) {
     throw PlotRefusal("THE MODEL HAS NO EXTENT: ITS JOINTS DO NOT SPREAD");
   }
   state.PlotScale = static_cast<float>(scale);

@@ -83,6 +83,16 @@ class RecordingDisplay : public platform::GraphicsDisplay {
   }
   void discardTyped() override {}
 
+  // The finished drawings: for every cleared screen on which lines were
+  // drawn, the screen at the first wait for a key.
+  std::vector<const platform::GraphicsScreen*> drawings() const {
+    std::vector<const platform::GraphicsScreen*> finished;
+    for (const platform::GraphicsScreen& s : screens) {
+      if (s.hasLines() && (finished.empty() || finished.back()->drawing() != s.drawing())) finished.push_back(&s);
+    }
+    return finished;
+  }
+
   std::vector<platform::GraphicsScreen> screens;
   int graphicsSwitches = 0;
   int textSwitches = 0;
