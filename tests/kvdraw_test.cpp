@@ -215,7 +215,8 @@ TEST(PlotRefusals, AModelItCannotDrawGetsAMessageAndTheMenu) {
     PlotRun run("1x5x6");  // each view refused, one key each, then exit
     run.run();
     ASSERT_EQ(run.display->screens.size(), 2u) << c.message;
-    EXPECT_EQ(RowText(run.display->screens[0], 30).rfind(c.message, 0), 0u) << RowText(run.display->screens[0], 30);
+    EXPECT_EQ(RowText(run.display->screens.at(0), 30).rfind(c.message, 0), 0u)
+        << RowText(run.display->screens.at(0), 30);
     EXPECT_EQ(run.display->textSwitches, 3);
     EXPECT_TRUE(run.display->drawings().empty());
   }
@@ -238,7 +239,8 @@ TEST(PlotRefusals, ScalesBeyondTheFloatRangeAreRefused) {
     WriteFile("KVMOD.NOD", std::string(c.joints) + "    0\r\n");
     PlotRun run("1x6");
     run.run();
-    EXPECT_EQ(RowText(run.display->screens[0], 30).rfind(c.message, 0), 0u) << RowText(run.display->screens[0], 30);
+    EXPECT_EQ(RowText(run.display->screens.at(0), 30).rfind(c.message, 0), 0u)
+        << RowText(run.display->screens.at(0), 30);
   }
 }
 
