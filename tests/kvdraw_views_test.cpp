@@ -319,10 +319,16 @@ TEST(PlotRotation, NoRotationIsThePlaneViewWithTheTriad) {
   EXPECT_EQ(rotated.cell(27, 5).character, 'y');
   const PixelPoint origin = WorldPixel(30, 30), up = WorldPixel(30, 50), right = WorldPixel(50, 30);
   for (int y = up.y; y <= origin.y; ++y) {
-    if ((y / 16) + 1 != 27) EXPECT_EQ(rotated.pixel(origin.x, y), 2) << y;  // outside the y's cell
+    // Outside the y's cell.
+    if ((y / 16) + 1 != 27) {
+      EXPECT_EQ(rotated.pixel(origin.x, y), 2) << y;
+    }
   }
   for (int x = origin.x; x <= right.x; ++x) {
-    if (x / 8 + 1 != 7) EXPECT_EQ(rotated.pixel(x, origin.y), 2) << x;  // outside the z's cell
+    // Outside the z's cell.
+    if (x / 8 + 1 != 7) {
+      EXPECT_EQ(rotated.pixel(x, origin.y), 2) << x;
+    }
   }
   EXPECT_EQ(RowText(rotated, 30, 1, 35), "<CR> = CONT: Q = END: P = PLOT --> ");
   // The angles were shown at column 25 while the joints turned.
@@ -352,8 +358,12 @@ TEST(PlotRotation, TheTriadFollowsTheAngles) {
     DrawAxisTriad(state, c.tx / DEG, c.ty / DEG, c.tz / DEG);
     const platform::GraphicsScreen& drawn = state.screen;
     // The letters go x, y, z: a later one covers an earlier one.
-    if (c.x != c.z && c.x != c.y) EXPECT_EQ(drawn.cell(c.x.first, c.x.second).character, 'x') << c.tx << c.tz;
-    if (c.y != c.z) EXPECT_EQ(drawn.cell(c.y.first, c.y.second).character, 'y') << c.tx << c.tz;
+    if (c.x != c.z && c.x != c.y) {
+      EXPECT_EQ(drawn.cell(c.x.first, c.x.second).character, 'x') << c.tx << c.tz;
+    }
+    if (c.y != c.z) {
+      EXPECT_EQ(drawn.cell(c.y.first, c.y.second).character, 'y') << c.tx << c.tz;
+    }
     EXPECT_EQ(drawn.cell(c.z.first, c.z.second).character, 'z') << c.tx << c.tz;
     EXPECT_EQ(drawn.cell(c.z.first, c.z.second).colour, 7);
     // The y axis's line, from the origin to its end.
