@@ -12,29 +12,19 @@
 #include "shared/screen/error_halt_screen.h"
 #include "shared/screen/free_format_file.h"
 #include "shared/screen/menu_screen.h"
+#include "tests/kvmenu_test_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 
 namespace frame::menu {
 namespace {
 
+using testing::HighlightedItems;
+using testing::NumberedLines;
+using testing::PageRowsBlank;
 using testing::ScratchDirectory;
 using testing::VirtualScreen;
 using testing::WriteFile;
-
-constexpr int kItemRows[] = {7, 9, 11, 13, 15, 17};
-const char* const kItems[] = {" 1  INPUT FILE CREATION ", " 2  CHECK MODEL ",       " 3  RUN ANALYSIS ",
-                              " 4  PLOT STRUCTURE ",      " 5  VIEW/PRINT OUTPUT ", " 6  EXIT "};
-
-// The items shown in the highlight colours, 9 on 7.
-std::vector<int> HighlightedItems(const VirtualScreen& screen) {
-  std::vector<int> items;
-  for (int i = 0; i < 6; ++i) {
-    const testing::ScreenCell& cell = screen.cell(kItemRows[i], 26);
-    if (cell.foreground == 9 && cell.background == 7) items.push_back(i + 1);
-  }
-  return items;
-}
 
 // The main menu's screen over a string, with keys typed into a pipe.
 struct MenuFixture {
@@ -93,9 +83,9 @@ TEST(MenuScreen, DrawShowsBackgroundHeaderAndItemsWithItemOneHighlighted) {
     EXPECT_EQ(s.cell(row, 1).foreground, 1);
   }
   for (int i = 0; i < 6; ++i) {
-    const int row = kItemRows[i];
-    const int end = 25 + static_cast<int>(std::string(kItems[i]).size());
-    EXPECT_EQ(s.text(row, 26, end), kItems[i]);
+    const int row = testing::kMenuItemRows[i];
+    const int end = 25 + static_cast<int>(std::string(testing::kMainMenuItems[i]).size());
+    EXPECT_EQ(s.text(row, 26, end), testing::kMainMenuItems[i]);
     // The bar is exactly as wide as the text; the background follows.
     EXPECT_EQ(s.text(row, end + 1, end + 1), "\u2588");
     EXPECT_EQ(s.text(row, 25, 25), "\u2588");
@@ -215,15 +205,9 @@ VirtualScreen FirstPage(const std::string& output) {
   return s;
 }
 
-std::string Lines(int from, int to) {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += "LINE " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 TEST(ShowTextFile, FortyLinesAreTwoFullPagesAndAnEmptyThird) {
   ScratchDirectory dir;
-  WriteFile("ERRORS.FEA", Lines(1, 40));
+  WriteFile("ERRORS.FEA", NumberedLines(1, 40));
   {
     // Two keys are not enough: the third page waits for its own.
     MenuFixture f;
@@ -240,7 +224,8 @@ TEST(ShowTextFile, FortyLinesAreTwoFullPagesAndAnEmptyThird) {
 
 TEST(ShowTextFile, APageShowsTwentyFieldsOneARow) {
   ScratchDirectory dir;
-  WriteFile("KVSTIFF.OUT", " TITLE\r\n 12,  3.5 ,x\r\n\"QUOTED, AS TYPED\"\r\n  AXIS \"X\"\r\n\r\n" + Lines(6, 30));
+  WriteFile("KVSTIFF.OUT",
+            " TITLE\r\n 12,  3.5 ,x\r\n\"QUOTED, AS TYPED\"\r\n  AXIS \"X\"\r\n\r\n" + NumberedLines(6, 30));
   MenuFixture f;
   f.screen.locate(25, 1);
   f.screen.write("ROW 25");
@@ -273,7 +258,7 @@ TEST(ShowTextFile, ALongFieldContinuesOnTheNextRows) {
   ScratchDirectory dir;
   // 19 short fields, then one of 200 characters: rows 20 to 22, and the
   // line end after it; then a second page.
-  WriteFile("ERRORS.FEA", Lines(1, 19) + std::string(200, 'W') + "\r\n");
+  WriteFile("ERRORS.FEA", NumberedLines(1, 19) + std::string(200, 'W') + "\r\n");
   MenuFixture f;
   f.type("  ");
   ShowTextFile(*f.state, "ERRORS.FEA");

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "platform/printer_device.h"
+#include "tests/kvmenu_test_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 
@@ -15,6 +16,9 @@ namespace frame::menu {
 namespace {
 
 using testing::FileBytes;
+using testing::HighlightedItems;
+using testing::NumberedLines;
+using testing::PageRowsBlank;
 using testing::PtySession;
 using testing::ScratchDirectory;
 using testing::VirtualScreen;
@@ -23,16 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUp = "\x1b[A";
 constexpr const char* kDown = "\x1b[B";
-constexpr int kItemRows[] = {7, 9, 11, 13, 15, 17};
-
-std::vector<int> HighlightedItems(const VirtualScreen& screen) {
-  std::vector<int> items;
-  for (int i = 0; i < 6; ++i) {
-    const testing::ScreenCell& cell = screen.cell(kItemRows[i], 26);
-    if (cell.foreground == 9 && cell.background == 7) items.push_back(i + 1);
-  }
-  return items;
-}
 
 bool MenuShown(const VirtualScreen& s) {
   return s.rowHolds(2, "3-D FINITE ELEMENT FRAME ANALYSIS") && s.rowHolds(17, " 6  EXIT ") &&
@@ -103,10 +97,9 @@ TEST_F(MenuTest, TheMenuScreenAndTheArrowKeys) {
   EXPECT_EQ(s.text(2), std::string(23, ' ') + "3-D FINITE ELEMENT FRAME ANALYSIS" + std::string(24, ' '));
   EXPECT_EQ(s.cell(2, 30).foreground, 14);
   EXPECT_EQ(s.cell(2, 30).background, 7);
-  const char* const items[] = {" 1  INPUT FILE CREATION ", " 2  CHECK MODEL ",       " 3  RUN ANALYSIS ",
-                               " 4  PLOT STRUCTURE ",      " 5  VIEW/PRINT OUTPUT ", " 6  EXIT "};
+  const auto& items = testing::kMainMenuItems;
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(s.text(kItemRows[i], 26, 25 + static_cast<int>(std::string(items[i]).size())), items[i]);
+    EXPECT_EQ(s.text(testing::kMenuItemRows[i], 26, 25 + static_cast<int>(std::string(items[i]).size())), items[i]);
   }
   for (int c = 1; c <= 80; ++c) EXPECT_FALSE(s.cell(25, c).written);
   EXPECT_EQ(s.scrolls(), 0);
@@ -209,22 +202,9 @@ TEST_F(MenuTest, TheRealStiffnessStageRunsOnAnExample) {
   }
 }
 
-std::string Lines(int from, int to) {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += " LINE " + std::to_string(i) + "\r\n";
-  return text;
-}
-
-bool PageRowsBlank(const VirtualScreen& s, int from) {
-  for (int row = from; row <= 24; ++row) {
-    if (!s.blank(row, 1, 80, 1)) return false;
-  }
-  return true;
-}
-
 TEST_F(MenuTest, TheErrorListInPagesOfTwentyLines) {
   StandIn("KVVERIFY");
-  WriteFile("ERRORS.FEA", Lines(1, 40));
+  WriteFile("ERRORS.FEA", NumberedLines(1, 40));
   Start();
   Type("2");
   ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) {
@@ -256,7 +236,7 @@ TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
 }
 
 TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
-  WriteFile("ERRORS.FEA", Lines(1, 19) + std::string(400, 'W') + "\r\n");
+  WriteFile("ERRORS.FEA", NumberedLines(1, 19) + std::string(400, 'W') + "\r\n");
   Start();
   Type("2");
   ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return s.scrolls() > 0; })) << screen().dump();
