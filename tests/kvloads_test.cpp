@@ -13,6 +13,7 @@ namespace frame::loads {
 namespace {
 
 using frame::testing::FileBytes;
+using frame::testing::RunBuiltProgram;
 using frame::testing::ScratchDirectory;
 using testing::CaseLoads;
 using testing::kFixed;
@@ -348,6 +349,23 @@ TEST(Kvloads, NegativeZeroGravityAndARepeatedMemberNumber) {
   const auto shr = testing::FixedEndForces(2);
   ExpectRecord(shr[0], {-0.5, -0.5, 0, 0, -5.0 / 8, 5.0 / 8, 0, 0}, "first member 1");
   ExpectRecord(shr[1], {}, "second member 1");
+}
+
+// The number of load cases in "KVMOD.LDS" decides, not the one the
+// stiffness stage read: a case added after it ran is formed too.
+TEST(Kvloads, TheLoadFileDecidesTheNumberOfCases) {
+  ScratchDirectory dir;
+  Model model = TwoBeams();
+  model.loadCases = {{"FIRST", {}, {{4, 0, 1, 0, 0, 0, 0}}, {}}};
+  testing::Save(model);
+  ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
+  model.loadCases.push_back({"ADDED", {}, {{4, 0, 2, 0, 0, 0, 0}}, {{2, 1, 'Y', 4, 0, 0.5f, 0}}});
+  testing::Save(model);
+  ASSERT_EQ(RunBuiltProgram("KVLOADS").status, 0);
+  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 2);
+  EXPECT_EQ(cases[0].PTOT[1], 1.0f);
+  EXPECT_EQ(cases[1].PTOT[1], 6.0f);
+  ExpectRecord(testing::FixedEndForces(4)[3], {-2, -2, 0, 0, -5, 5, 0, 0}, "case 2, member 2");
 }
 
 }  // namespace
