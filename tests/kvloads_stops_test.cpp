@@ -40,6 +40,13 @@ std::string Report(int code, const char* statement, const char* name) {
          std::string(MessageForCode(code)) + "\r\n";
 }
 
+// The run ended on a refusal: the one line after the colours, status 1.
+void ExpectRefused(const ProgramRun& run, const std::string& line) {
+  EXPECT_EQ(run.status, 1) << line;
+  EXPECT_EQ(run.out, std::string(kColours) + line + "\r\n");
+  EXPECT_EQ(run.err, "") << line;
+}
+
 // Runs the stiffness stage on the model, so that its files stand.
 void Prepare(const Model& model) {
   testing::Save(model);
@@ -80,10 +87,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
        kAnalysisCountsFile},
       {"short counts",
        [] {
-         testing::QuietUnits quiet;
-         quiet.units.open(1, kAnalysisCountsFile, OpenStatus::Unknown, FileKind::Unformatted);
-         WriteRecord(quiet.units.scratch(1), std::array<std::int32_t, 2>{30, 0});
-         quiet.units.close(1);
+         testing::RewriteSequential(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
        },
        code::kRecordTooShort, kAnalysisCountsFile},
       {"no geometry", [] { std::filesystem::remove(kMemberGeometryFile); }, code::kEndOfFile, kMemberGeometryFile},
@@ -115,12 +119,7 @@ TEST(KvloadsStops, ShortSupportLoadFileIsReadAsFarAsItGoes) {
   model.loadCases.push_back(model.loadCases[0]);
   Prepare(model);
   const auto rpd = testing::SequentialRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
-  {
-    testing::QuietUnits quiet;
-    std::filesystem::remove(kSupportLoadFile);
-    quiet.units.open(1, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
-    for (std::size_t i = 0; i < 10; ++i) WriteRecord(quiet.units.scratch(1), rpd[i]);
-  }
+  testing::RewriteSequential(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
   const ProgramRun run = RunBuiltProgram("KVLOADS");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<float> expected(rpd.begin(), rpd.begin() + 10);
@@ -148,20 +147,14 @@ TEST(KvloadsStops, ScratchFilesOfAnotherModelAreRefused) {
        [] {
          auto JEQ = testing::EquationNumbers(kNTOT);
          JEQ[7] = 31;
-         std::filesystem::remove(kEquationNumberFile);
-         testing::QuietUnits quiet;
-         quiet.units.open(1, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
-         for (const EquationNumberRecord e : JEQ) WriteRecord(quiet.units.scratch(1), e);
+         testing::RewriteSequential(kEquationNumberFile, JEQ);
        },
        "KVTMP.JN: EQUATION NUMBER 31 OF DOF 8 IS OUTSIDE 1 TO 30: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
       {"joint index",
        [] {
          auto members = testing::MemberGeometry(kNM);
          members[2].MJB = 6;
-         std::filesystem::remove(kMemberGeometryFile);
-         testing::QuietUnits quiet;
-         quiet.units.open(1, kMemberGeometryFile, OpenStatus::New, FileKind::Unformatted);
-         for (const MemberGeometryRecord& m : members) WriteRecord(quiet.units.scratch(1), m);
+         testing::RewriteSequential(kMemberGeometryFile, members);
        },
        "KVTMP.MEB: MEMBER 3 ENDS AT JOINT INDEX 6 OF 5: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
   };
@@ -169,10 +162,7 @@ TEST(KvloadsStops, ScratchFilesOfAnotherModelAreRefused) {
     ScratchDirectory dir;
     Prepare(Frame());
     c.spoil();
-    const ProgramRun run = RunBuiltProgram("KVLOADS");
-    EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.out, std::string(kColours) + c.line + "\r\n") << c.what;
-    EXPECT_EQ(run.err, "") << c.what;
+    ExpectRefused(RunBuiltProgram("KVLOADS"), c.line);
   }
 }
 
@@ -209,10 +199,7 @@ TEST(KvloadsStops, LoadsThatCannotBeAppliedAreRefusedWithOneLine) {
     Model model = Frame();
     model.loadCases = {c.load};
     Prepare(model);
-    const ProgramRun run = RunBuiltProgram("KVLOADS");
-    EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.out, std::string(kColours) + c.line + "\r\n") << c.what;
-    EXPECT_EQ(run.err, "") << c.what;
+    ExpectRefused(RunBuiltProgram("KVLOADS"), c.line);
   }
 }
 
@@ -234,15 +221,8 @@ TEST(KvloadsStops, ZonesThatLeaveNoFlexibleLengthAreRefused) {
     auto members = testing::MemberGeometry(kNM);
     members[0].RLEN1 = 0.6f;
     members[0].RLEN2 = 0.4f;
-    std::filesystem::remove(kMemberGeometryFile);
-    {
-      testing::QuietUnits quiet;
-      quiet.units.open(1, kMemberGeometryFile, OpenStatus::New, FileKind::Unformatted);
-      for (const MemberGeometryRecord& m : members) WriteRecord(quiet.units.scratch(1), m);
-    }
-    const ProgramRun run = RunBuiltProgram("KVLOADS");
-    EXPECT_EQ(run.status, 1) << line;
-    EXPECT_EQ(run.out, std::string(kColours) + line + "\r\n");
+    testing::RewriteSequential(kMemberGeometryFile, members);
+    ExpectRefused(RunBuiltProgram("KVLOADS"), line);
   }
 }
 
@@ -256,9 +236,7 @@ TEST(KvloadsStops, MissingMemberInALaterCaseKeepsTheEarlierCases) {
   const LoadCase second{"SECOND", {}, {}, {{1, 1, 'Y', 8, 0, 0.5f, 0}, {17, 1, 'Y', 1, 0, 0.5f, 0}}};
   model.loadCases = {first, second, first};
   Prepare(model);
-  const ProgramRun run = RunBuiltProgram("KVLOADS");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, std::string(kColours) + "LOAD CASE 2: SPAN LOAD ON MEMBER 17: THE MEMBER IS NOT IN KVMOD.MEM\r\n");
+  ExpectRefused(RunBuiltProgram("KVLOADS"), "LOAD CASE 2: SPAN LOAD ON MEMBER 17: THE MEMBER IS NOT IN KVMOD.MEM");
   const std::vector<testing::CaseLoads> cases = testing::LoadVectors(kNTOT, 1);
   EXPECT_EQ(cases[0].PTOT[1], 7.0f);
   const auto shr = testing::FixedEndForces(3 * kNM);

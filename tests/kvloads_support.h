@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,16 @@ std::vector<Record> SequentialRecords(const char* name, std::size_t n) {
   for (Record& r : records) ReadRecord(quiet.units.scratch(1), r);
   quiet.units.close(1);
   return records;
+}
+
+// Replaces a sequential scratch file by a new one holding the records.
+template <typename Record>
+void RewriteSequential(const char* name, const std::vector<Record>& records) {
+  std::filesystem::remove(name);
+  QuietUnits quiet;
+  quiet.units.open(1, name, OpenStatus::New, FileKind::Unformatted);
+  for (const Record& r : records) WriteRecord(quiet.units.scratch(1), r);
+  quiet.units.close(1);
 }
 
 inline std::vector<EquationNumberRecord> EquationNumbers(std::size_t NTOT) {

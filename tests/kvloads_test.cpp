@@ -138,78 +138,59 @@ TEST(Kvloads, LoadTypedFromItsFarEndIsTheSameLoad) {
 // 1 releases the axial force), its transverse parts as uniform loads by
 // the member's releases.
 TEST(Kvloads, SelfWeightByDirectionAndRelease) {
+  // The member's ends and pin codes.
+  struct Member {
+    Vec3 end1, end2;
+    std::int32_t IPIN1 = 0, IPIN2 = 0;
+  };
+  // Along X, local y = Y, local z = Z; hanging from (0,10,0); the skew
+  // member (3,4,0) of length 5.
+  const Member across{{0, 0, 0}, {10, 0, 0}}, hanging{{0, 10, 0}, {0, 0, 0}}, skew{{0, 0, 0}, {3, 4, 0}};
   struct Case {
     const char* what;
-    Vec3 end1, end2;
-    std::int32_t IPIN1, IPIN2;
-    float GX, GY, GZ;
+    Member member;
+    Vec3 g;
     JointSix joint1, joint2;
     std::array<double, 8> record;
   };
   const double m = 100.0 / 12;  // wL^2/12 of L = 10
   const Case cases[] = {
-      // Along X, local y = Y, local z = Z.
-      {"across, held",
-       {0, 0, 0},
-       {10, 0, 0},
-       0,
-       0,
-       0,
-       -1,
-       0,
-       {0, -5, 0, 0, 0, -m},
-       {0, -5, 0, 0, 0, m},
-       {5, 5, 0, 0, m, -m, 0, 0}},
+      {"across, held", across, {0, -1, 0}, {0, -5, 0, 0, 0, -m}, {0, -5, 0, 0, 0, m}, {5, 5, 0, 0, m, -m, 0, 0}},
       // Pin about local z at end 2: 5wL/8, 3wL/8, wL^2/8.
       {"across, end 2 pinned",
-       {0, 0, 0},
-       {10, 0, 0},
-       0,
-       1,
-       0,
-       -1,
-       0,
+       {across.end1, across.end2, 0, 1},
+       {0, -1, 0},
        {0, -6.25, 0, 0, 0, -12.5},
        {0, -3.75, 0, 0, 0, 0},
        {6.25, 3.75, 0, 0, 12.5, 0, 0, 0}},
       // Pin about local y at end 2: the local-y part stays held, the
       // local-z part (-2 along Z) takes the end-2-released forms.
       {"two planes, end 2 pinned about y",
-       {0, 0, 0},
-       {10, 0, 0},
-       0,
-       10,
-       0,
-       -1,
-       -2,
+       {across.end1, across.end2, 0, 10},
+       {0, -1, -2},
        {0, -5, -12.5, 0, 25, -m},
        {0, -5, -7.5, 0, 0, m},
        {5, 5, 12.5, 7.5, m, -m, -25, 0}},
-      // A member hanging from joint 1 at (0,10,0): weight along its axis only.
-      {"hanging, no release", {0, 10, 0}, {0, 0, 0}, 0, 0, 0, -1, 0, {0, -5, 0, 0, 0, 0}, {0, -5, 0, 0, 0, 0}, {}},
-      {"hanging, axial release at end 1", {0, 10, 0}, {0, 0, 0}, 100, 0, 0, -1, 0, {}, {0, -10, 0, 0, 0, 0}, {}},
+      // Weight along the member's axis only.
+      {"hanging, no release", hanging, {0, -1, 0}, {0, -5, 0, 0, 0, 0}, {0, -5, 0, 0, 0, 0}, {}},
+      {"hanging, axial release at end 1",
+       {hanging.end1, hanging.end2, 100, 0},
+       {0, -1, 0},
+       {},
+       {0, -10, 0, 0, 0, 0},
+       {}},
       {"hanging, torque release at end 2",
-       {0, 10, 0},
-       {0, 0, 0},
-       0,
-       100,
-       0,
-       -1,
-       0,
+       {hanging.end1, hanging.end2, 0, 100},
+       {0, -1, 0},
        {0, -5, 0, 0, 0, 0},
        {0, -5, 0, 0, 0, 0},
        {}},
-      // The skew member (3,4,0) of length 5 under -Y: the axial part, 5 x
-      // -0.8 along x, all at end 2; across, q = -0.6 along local y with end
-      // 1 released (IPIN1 111): 3qL/8, 5qL/8 and -qL^2/8 at end 2.
+      // Under -Y the axial part, 5 x -0.8 along x, all at end 2; across,
+      // q = -0.6 along local y with end 1 released (IPIN1 111): 3qL/8,
+      // 5qL/8 and -qL^2/8 at end 2.
       {"skew, released at end 1 in every way",
-       {0, 0, 0},
-       {3, 4, 0},
-       111,
-       0,
-       0,
-       -1,
-       0,
+       {skew.end1, skew.end2, 111, 0},
+       {0, -1, 0},
        {0.9, -0.675, 0, 0, 0, 0},
        {1.5 - 2.4, -1.125 - 3.2, 0, 0, 0, 1.875},
        {1.125, 1.875, 0, 0, 0, -1.875, 0, 0}},
@@ -217,12 +198,12 @@ TEST(Kvloads, SelfWeightByDirectionAndRelease) {
   for (const Case& c : cases) {
     ScratchDirectory dir;
     Model model = testing::BareModel();
-    model.joints = {{1, float(c.end1[0]), float(c.end1[1]), float(c.end1[2]), 0},
-                    {2, float(c.end2[0]), float(c.end2[1]), float(c.end2[2]), 0},
-                    {3, 0, 0, 5, 0}};
-    model.members = {{1, 1, 2, 3, 1, 1, c.IPIN1, c.IPIN2, 0, 0}};
+    const Vec3 &a = c.member.end1, &b = c.member.end2;
+    model.joints = {
+        {1, float(a[0]), float(a[1]), float(a[2]), 0}, {2, float(b[0]), float(b[1]), float(b[2]), 0}, {3, 0, 0, 5, 0}};
+    model.members = {{1, 1, 2, 3, 1, 1, c.member.IPIN1, c.member.IPIN2, 0, 0}};
     model.restraints = {{3, kFixed, {}}};
-    model.loadCases = {{"SELF WEIGHT", {0, c.GX, c.GY, c.GZ}, {}, {}}};
+    model.loadCases = {{"SELF WEIGHT", {0, float(c.g[0]), float(c.g[1]), float(c.g[2])}, {}, {}}};
     testing::Save(model);
     ASSERT_EQ(testing::RunStages().status, 0) << c.what;
     const auto JEQ = testing::EquationNumbers(18);
