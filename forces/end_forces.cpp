@@ -1,9 +1,6 @@
 // Member end forces and member stresses of one load case.
-#include <cstdio>
-
 #include "forces/member_forces.h"
 #include "forces/results_stage.h"
-#include "shared/elim_records.h"
 #include "shared/loads_records.h"
 
 namespace frame::forces {
@@ -35,12 +32,6 @@ void MemberBlockPageTest(ResultsStage& stage, std::int32_t m, Heading heading) {
     StartNewPage(stage.units, stage.pages);
     heading(stage);
   }
-}
-
-std::string MemberLine(const char* format, std::int32_t MNO, std::int32_t number) {
-  char line[120];
-  std::snprintf(line, sizeof line, format, MNO, number);
-  return line;
 }
 
 }  // namespace
@@ -107,15 +98,15 @@ void ComputeStresses(ResultsStage& stage) {
     while (s < stage.sections.size() && stage.sections[s].SECNO != member.MSEC) ++s;
     while (i < stage.materials.size() && stage.materials[i].MATNO != member.MMAT) ++i;
     if (s == stage.sections.size()) {
-      throw ModelRejected(MemberLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", member.MNO, member.MSEC));
+      throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", member.MNO, member.MSEC));
     }
     if (i == stage.materials.size()) {
-      throw ModelRejected(MemberLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", member.MNO, member.MMAT));
+      throw ModelRejected(RefusalLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", member.MNO, member.MMAT));
     }
     const SectionRecord& section = stage.sections[s];
     if (section.AREA == 0.0f || section.IY == 0.0f || section.IZ == 0.0f) {
-      throw ModelRejected(MemberLine("MEMBER %d: SECTION %d HAS A ZERO AREA, IYY OR IZZ: NO STRESSES CAN BE FORMED",
-                                     member.MNO, member.MSEC));
+      throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d HAS A ZERO AREA, IYY OR IZZ: NO STRESSES CAN BE FORMED",
+                                      member.MNO, member.MSEC));
     }
     const StressRow SIG = MemberStresses(F, section, stage.stressPoints[s], stage.materials[i].YIELD);
     Report(units, stressLines, member.MNO, member.JA, SIG[0], SIG[1], SIG[2], SIG[3], SIG[4], SIG[5], SIG[6], SIG[7],

@@ -3,9 +3,7 @@
 #include "forces/results_stage.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "shared/elim_records.h"
 #include "shared/loads_records.h"
 
 namespace frame::forces {
@@ -13,12 +11,6 @@ namespace frame::forces {
 namespace {
 
 namespace mr = model_records;
-
-std::string Line(const char* format, auto... values) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
 
 std::size_t Count(std::int32_t count) { return static_cast<std::size_t>(std::max(0, count)); }
 
@@ -63,12 +55,12 @@ void EchoJoints(ResultsStage& stage) {
     mr::Read(units, kModelUnit, joint);
     if (joint.JSEQ < 1 || joint.JSEQ > NJ) {
       throw ModelRejected(
-          Line("JOINT %d: SEQUENCE NUMBER %d IS OUTSIDE 1 TO %d IN KVMOD.NOD", joint.NODEID, joint.JSEQ, NJ));
+          RefusalLine("JOINT %d: SEQUENCE NUMBER %d IS OUTSIDE 1 TO %d IN KVMOD.NOD", joint.NODEID, joint.JSEQ, NJ));
     }
     const std::size_t s = static_cast<std::size_t>(joint.JSEQ);
     if (recordOf[s - 1] != 0) {
-      throw ModelRejected(Line("JOINTS %d AND %d HAVE THE SAME SEQUENCE NUMBER %d IN KVMOD.NOD", stage.NODEID[s - 1],
-                               joint.NODEID, joint.JSEQ));
+      throw ModelRejected(RefusalLine("JOINTS %d AND %d HAVE THE SAME SEQUENCE NUMBER %d IN KVMOD.NOD",
+                                      stage.NODEID[s - 1], joint.NODEID, joint.JSEQ));
     }
     recordOf[s - 1] = static_cast<std::int32_t>(i);
     stage.JSEQ[i - 1] = joint.JSEQ;
@@ -224,12 +216,12 @@ void EchoProblemSize(ResultsStage& stage) {
 void CheckAnalysisCounts(const ResultsStage& stage) {
   const AnalysisCountsRecord& c = stage.counts;
   if (c.NTOT != 6 * std::max(0, stage.size.NJ)) {
-    throw ModelRejected(Line("KVTMP.G2 HOLDS %d DEGREES OF FREEDOM, KVMOD.GEN %d JOINTS: RUN THE ANALYSIS AGAIN",
-                             c.NTOT, stage.size.NJ));
+    throw ModelRejected(RefusalLine("KVTMP.G2 HOLDS %d DEGREES OF FREEDOM, KVMOD.GEN %d JOINTS: RUN THE ANALYSIS AGAIN",
+                                    c.NTOT, stage.size.NJ));
   }
   if (c.NEQ < 0 || c.IS0 != c.NEQ + 1 || c.IR0 < c.IS0 || c.IR0 > c.NTOT + 1) {
-    throw ModelRejected(Line("KVTMP.G2: EQUATION COUNTS NEQ %d, IS0 %d, IR0 %d DO NOT FIT %d DEGREES OF FREEDOM", c.NEQ,
-                             c.IS0, c.IR0, c.NTOT));
+    throw ModelRejected(RefusalLine("KVTMP.G2: EQUATION COUNTS NEQ %d, IS0 %d, IR0 %d DO NOT FIT %d DEGREES OF FREEDOM",
+                                    c.NEQ, c.IS0, c.IR0, c.NTOT));
   }
 }
 
@@ -237,7 +229,7 @@ void CheckAnalysisCounts(const ResultsStage& stage) {
 
 std::int32_t ResultsStage::sequenceOf(std::int32_t jointIndex) const {
   if (jointIndex < 1 || jointIndex > static_cast<std::int32_t>(JSEQ.size())) {
-    throw ModelRejected(Line("KVTMP.MEB: JOINT INDEX %d IS OUTSIDE 1 TO %d", jointIndex, size.NJ));
+    throw ModelRejected(RefusalLine("KVTMP.MEB: JOINT INDEX %d IS OUTSIDE 1 TO %d", jointIndex, size.NJ));
   }
   return JSEQ[jointIndex - 1];
 }
@@ -278,7 +270,7 @@ void ReindexEquationTable(ResultsStage& stage) {
   std::vector<std::int32_t> read(Count(NTOT));
   for (EquationNumberRecord& e : read) {
     ReadRecord(units.scratch(kTableUnit), e);
-    if (e < 1 || e > NTOT) throw ModelRejected(Line("KVTMP.JN: EQUATION NUMBER %d IS OUTSIDE 1 TO %d", e, NTOT));
+    if (e < 1 || e > NTOT) throw ModelRejected(RefusalLine("KVTMP.JN: EQUATION NUMBER %d IS OUTSIDE 1 TO %d", e, NTOT));
   }
   units.close(kTableUnit);
   // Record k of the file belongs to the joint index in k; the report goes

@@ -1,18 +1,10 @@
 // Joint displacements with the rigid-link slaves, support reactions with
 // their totals, and the load equilibrium check of one load case.
-#include <cstdio>
-
 #include "forces/results_stage.h"
 
 namespace frame::forces {
 
 namespace {
-
-std::string RangeLine(const char* format, std::int32_t a, std::int32_t b, std::int32_t c) {
-  char line[120];
-  std::snprintf(line, sizeof line, format, a, b, c);
-  return line;
-}
 
 void DisplacementHeading(ResultsStage& stage) {
   static const RecordLayout heading(
@@ -46,7 +38,7 @@ void ApplyRigidLinks(ScratchRecordFile& meb, std::span<float> DISP, std::span<co
   const std::int32_t NJ = static_cast<std::int32_t>(JSEQ.size());
   auto sequenceOf = [&](std::int32_t jointIndex) {
     if (jointIndex < 1 || jointIndex > NJ) {
-      throw ModelRejected(RangeLine("KVTMP.MEB: JOINT INDEX %d IS OUTSIDE %d TO %d", jointIndex, 1, NJ));
+      throw ModelRejected(RefusalLine("KVTMP.MEB: JOINT INDEX %d IS OUTSIDE 1 TO %d", jointIndex, NJ));
     }
     return JSEQ[jointIndex - 1];
   };
@@ -115,7 +107,7 @@ void ComputeReactions(ResultsStage& stage) {
     if (range.JCMAX != 0) {
       if (range.JCMIN < 1 || range.JCMAX > NTOT) {
         throw ModelRejected(
-            RangeLine("KVTMP.RMP: COLUMN RANGE %d TO %d IS OUTSIDE 1 TO %d", range.JCMIN, range.JCMAX, NTOT));
+            RefusalLine("KVTMP.RMP: COLUMN RANGE %d TO %d IS OUTSIDE 1 TO %d", range.JCMIN, range.JCMAX, NTOT));
       }
       for (std::int32_t q = range.JCMIN; q <= range.JCMAX; ++q) {
         reaction = AddProduct(reaction, DISP[q - 1], smr.readFloat(base + q));

@@ -117,5 +117,129 @@ TEST(Kvforces, CantileverTipLoadsGiveTheEndForcesStressesAndReactionsOfBeamTheor
   EXPECT_EQ(c.reactions.count(2), 0u);  // a free joint is not listed
 }
 
+// The cantilever's stiffness stage files with the tip case written after them.
+void PrepareCantilever(Model model = Cantilever(), int cases = 1, int solved = -1) {
+  model.loadCases.resize(static_cast<std::size_t>(cases), model.loadCases[0]);
+  SaveModel(model);
+  ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
+  testing::WriteLaterStageFiles(std::vector<CaseFiles>(static_cast<std::size_t>(cases), CantileverTipCase()),
+                                static_cast<std::int32_t>(model.members.size()), solved);
+}
+
+// The fatal error report of a failed read of the file.
+std::string FailedRead(const char* file, int code) {
+  return "\r\nrun-time error F" + std::to_string(code) + ": READ(" + file + ")\r\n- " +
+         std::string(MessageForCode(code)) + "\r\n";
+}
+
+TEST(KvforcesStops, MissingCountsFileEndsTheStageAtItsFirstRead) {
+  ScratchDirectory dir;
+  SaveModel(Cantilever());
+  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, FailedRead("KVTMP.G2", code::kEndOfFile));
+  EXPECT_EQ(FileBytes("KVSTIFF.OUT"), "");
+  EXPECT_EQ(FileBytes("KVTMP.G2"), "\x4B\x82");  // created by the open
+}
+
+TEST(KvforcesStops, ShortMissingOrForeignScratchFilesEndTheStageAtTheirRead) {
+  struct Case {
+    const char* file;
+    int code;
+    void (*spoil)();
+  };
+  const Case cases[] = {
+      {"KVTMP.MEB", code::kBadScratchFraming, [] { testing::WriteFile("KVTMP.MEB", "    1    1    2\r\n"); }},
+      {"KVTMP.EST", code::kEndOfFile,
+       [] { std::filesystem::resize_file("KVTMP.EST", std::filesystem::file_size("KVTMP.EST") - 51); }},
+      {"KVTMP.EST", code::kRecordTooShort,
+       [] {
+         testing::QuietUnits quiet;
+         quiet.units.open(4, kElementStiffnessFile, OpenStatus::Unknown, FileKind::Unformatted);
+         for (int row = 0; row < 12; ++row) WriteRecord(quiet.units.scratch(4), 1.0f);
+       }},
+      {"KVTMP.SMR", code::kEndOfFile, [] { std::filesystem::resize_file("KVTMP.SMR", 8); }},
+      {"KVTMP.SHR", code::kEndOfFile, [] { std::filesystem::remove("KVTMP.SHR"); }},
+      {"KVTMP.RMP", code::kEndOfFile, [] { std::filesystem::remove("KVTMP.RMP"); }},
+      {"KVTMP.PLD", code::kEndOfFile, [] { std::filesystem::remove("KVTMP.PLD"); }},
+      {"KVTMP.JN", code::kEndOfFile, [] { std::filesystem::remove("KVTMP.JN"); }},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    PrepareCantilever();
+    c.spoil();
+    const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.err, FailedRead(c.file, c.code));
+  }
+}
+
+TEST(KvforcesStops, FewerSolvedCasesThanLoadCasesReportsTheSolvedOnesThenFailsAfterTheNextListing) {
+  ScratchDirectory dir;
+  PrepareCantilever(Cantilever(), 2, 1);
+  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, FailedRead("KVTMP.STO", code::kEndOfFile));
+  const std::string report = FileBytes("KVSTIFF.OUT");
+  EXPECT_EQ(ReadReportResults(report).at(1).reactions.size(), 2u);
+  const std::size_t second = report.find("**** LOAD CASE NUMBER  2 ****");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(report.find("*** APPLIED JOINT LOADS ***", second), std::string::npos);
+  EXPECT_EQ(report.find("MEMBER END REACTIONS", second), std::string::npos);
+}
+
+TEST(KvforcesStops, WithoutStressesNoEndForceFileIsWrittenAndNoStressBlock) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.size.ISTR = 1;
+  PrepareCantilever(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(FileUnit::exists("KVTMP.STF"));
+  const std::string report = FileBytes("KVSTIFF.OUT");
+  EXPECT_EQ(report.find("MEMBER STRESSES"), std::string::npos);
+  EXPECT_EQ(ReadReportResults(report).at(1).endForces.size(), 1u);
+}
+
+TEST(KvforcesStops, EndForceFileReplacesTheSolversFileOfTheSameName) {
+  ScratchDirectory dir;
+  PrepareCantilever();
+  testing::WriteFile("KVTMP.STF", std::string(400, '\x7f'));
+  ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
+  // Twelve 4-byte records of the one member, framed.
+  const std::string stf = FileBytes("KVTMP.STF");
+  ASSERT_EQ(stf.size(), 12u * 6 + 2);
+  testing::QuietUnits quiet;
+  quiet.units.open(7, kFactorRowFile, OpenStatus::Old, FileKind::Unformatted);
+  float axial;
+  ReadRecord(quiet.units.scratch(7), axial);
+  EXPECT_FLOAT_EQ(axial, -FX);
+}
+
+TEST(KvforcesStops, MemberWhoseSectionHasNoRecordIsRefusedAtItsStresses) {
+  ScratchDirectory dir;
+  PrepareCantilever();
+  Model model = Cantilever();
+  model.sections[0].SECNO = 4;  // after the stiffness stage has run
+  model.members[0].MSEC = 1;
+  SaveModel(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nMEMBER 1: SECTION 1 IS NOT IN KVMOD.BEM\r\n");
+}
+
+TEST(KvforcesStops, CaseCountOfTheLoadFileDrivesTheLoopWhileTheProblemSizeShowsTheStagesCount) {
+  ScratchDirectory dir;
+  PrepareCantilever(Cantilever(), 2);
+  Model model = Cantilever();
+  model.loadCases.clear();  // "KVMOD.LDS" now holds no case
+  SaveModel(model);
+  ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
+  const std::string report = FileBytes("KVSTIFF.OUT");
+  EXPECT_NE(report.find("NUMBER OF LOAD CASES -------------------> =     2\r\n\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - 4), "\r\n\r\n");  // the problem size block ends the report
+  EXPECT_EQ(report.find("LOAD CASE NUMBER"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace frame::forces
