@@ -102,6 +102,17 @@ inline void WriteLaterStageFiles(const std::vector<CaseFiles>& cases, std::int32
   }
 }
 
+// A printed value against the expected one: within half a unit of its last
+// printed decimal, and a part in 10^5 for the 32-bit arithmetic.
+inline void ExpectPrinted(double printed, double expected, int decimals, const std::string& what) {
+  const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-5 * std::fabs(expected);
+  EXPECT_NEAR(printed, expected, tolerance) << what;
+}
+// A value printed with four significant digits (layout E12.4).
+inline void ExpectPrintedE(double printed, double expected, const std::string& what) {
+  EXPECT_NEAR(printed, expected, 5e-4 * std::fabs(expected) + 1e-6) << what;
+}
+
 // The records of a report without their line ends.
 inline std::vector<std::string> ReportRecords(const std::string& bytes) {
   std::vector<std::string> records;

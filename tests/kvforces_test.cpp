@@ -20,16 +20,8 @@ using testing::RunBuiltProgram;
 using testing::SaveModel;
 using testing::ScratchDirectory;
 
-// A printed value against the expected one: within half a unit of its last
-// printed decimal, and a part in 10^5 for the 32-bit arithmetic.
-void ExpectPrinted(double printed, double expected, int decimals, const std::string& what) {
-  const double tolerance = 0.5 * std::pow(10.0, -decimals) + 1e-5 * std::fabs(expected);
-  EXPECT_NEAR(printed, expected, tolerance) << what;
-}
-// A value printed with four significant digits (layout E12.4).
-void ExpectPrintedE(double printed, double expected, const std::string& what) {
-  EXPECT_NEAR(printed, expected, 5e-4 * std::fabs(expected) + 1e-6) << what;
-}
+using testing::ExpectPrinted;
+using testing::ExpectPrintedE;
 
 constexpr double E = 29000, G = 11200, A = 10, J = 100, IY = 200, IZ = 300, L = 120;
 
