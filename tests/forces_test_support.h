@@ -227,4 +227,40 @@ inline std::map<int, CaseResults> ReadReportResults(const std::string& bytes) {
   return results;
 }
 
+// Printed results of one load case against derived values.
+inline void ExpectEndForces(const CaseResults& c, int member, const std::array<double, 12>& expected) {
+  ASSERT_EQ(c.endForces.count(member), 1u) << "member " << member;
+  const std::array<double, 12>& printed = c.endForces.at(member).FL;
+  for (std::size_t k = 0; k < 12; ++k) {
+    ExpectPrinted(printed[k], expected[k], 3,
+                  "member " + std::to_string(member) + " FL(" + std::to_string(k + 1) + ")");
+  }
+}
+
+inline void ExpectDisplacements(const CaseResults& c, int joint, const std::array<double, 6>& expected) {
+  ASSERT_EQ(c.displacements.count(joint), 1u) << "joint " << joint;
+  for (std::size_t d = 0; d < 6; ++d) {
+    ExpectPrinted(c.displacements.at(joint)[d], expected[d], d < 3 ? 4 : 5,
+                  "joint " + std::to_string(joint) + " DOF " + std::to_string(d + 1));
+  }
+}
+
+inline void ExpectReactions(const CaseResults& c, int joint, const std::array<double, 6>& expected) {
+  ASSERT_EQ(c.reactions.count(joint), 1u) << "joint " << joint;
+  for (std::size_t d = 0; d < 6; ++d) {
+    ExpectPrinted(c.reactions.at(joint)[d], expected[d], 3,
+                  "reaction of joint " + std::to_string(joint) + " DOF " + std::to_string(d + 1));
+  }
+}
+
+// The equilibrium check: reaction totals against the applied totals, and a
+// summation of zero within the rounding of the printed totals.
+inline void ExpectBalanced(const CaseResults& c, const std::array<double, 6>& applied) {
+  for (std::size_t k = 0; k < 6; ++k) {
+    ExpectPrinted(c.appliedTotals[k], applied[k], 3, "applied total " + std::to_string(k + 1));
+    ExpectPrinted(c.reactionTotals[k], -applied[k], 3, "reaction total " + std::to_string(k + 1));
+    EXPECT_LE(std::fabs(c.summation[k]), 0.002 + 1e-5 * std::fabs(applied[k])) << "summation " << k + 1;
+  }
+}
+
 }  // namespace frame::testing

@@ -20,8 +20,10 @@ using testing::ExpectPrintedE;
 using testing::kAllSix;
 using testing::ScratchDirectory;
 
-using Six = std::array<double, 6>;
-using Twelve = std::array<double, 12>;
+using testing::ExpectBalanced;
+using testing::ExpectDisplacements;
+using testing::ExpectEndForces;
+using testing::ExpectReactions;
 
 constexpr double L = 120, EA = 290000, GJ = 1.12e6, EIy = 5.8e6, EIz = 8.7e6;
 constexpr std::array<std::int32_t, 6> kTranslations{1, 2, 3, 0, 0, 0};
@@ -45,41 +47,6 @@ Analysis Analyse(const Model& model) {
 }
 
 Model Steel(const std::string& title) { return testing::SteelModel(title); }
-
-void ExpectEndForces(const CaseResults& c, int member, const Twelve& expected) {
-  ASSERT_EQ(c.endForces.count(member), 1u) << "member " << member;
-  const Twelve& printed = c.endForces.at(member).FL;
-  for (std::size_t k = 0; k < 12; ++k) {
-    ExpectPrinted(printed[k], expected[k], 3,
-                  "member " + std::to_string(member) + " FL(" + std::to_string(k + 1) + ")");
-  }
-}
-
-void ExpectDisplacements(const CaseResults& c, int joint, const Six& expected) {
-  ASSERT_EQ(c.displacements.count(joint), 1u) << "joint " << joint;
-  for (std::size_t d = 0; d < 6; ++d) {
-    ExpectPrinted(c.displacements.at(joint)[d], expected[d], d < 3 ? 4 : 5,
-                  "joint " + std::to_string(joint) + " DOF " + std::to_string(d + 1));
-  }
-}
-
-void ExpectReactions(const CaseResults& c, int joint, const Six& expected) {
-  ASSERT_EQ(c.reactions.count(joint), 1u) << "joint " << joint;
-  for (std::size_t d = 0; d < 6; ++d) {
-    ExpectPrinted(c.reactions.at(joint)[d], expected[d], 3,
-                  "reaction of joint " + std::to_string(joint) + " DOF " + std::to_string(d + 1));
-  }
-}
-
-// The equilibrium check: reaction totals against the applied totals, and a
-// summation of zero within the rounding of the printed totals.
-void ExpectBalanced(const CaseResults& c, const Six& applied) {
-  for (std::size_t k = 0; k < 6; ++k) {
-    ExpectPrinted(c.appliedTotals[k], applied[k], 3, "applied total " + std::to_string(k + 1));
-    ExpectPrinted(c.reactionTotals[k], -applied[k], 3, "reaction total " + std::to_string(k + 1));
-    EXPECT_LE(std::fabs(c.summation[k]), 0.002 + 1e-5 * std::fabs(applied[k])) << "summation " << k + 1;
-  }
-}
 
 TEST(KvforcesWholeRun, CantileverTipLoadsAlongBothLocalAxesAxialLoadAndTorque) {
   ScratchDirectory dir;
