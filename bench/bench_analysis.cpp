@@ -95,15 +95,21 @@ double Best(const std::vector<double>& values) {
   return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
-frame::AnalysisCountsRecord ReadCounts() {
+// Runs work with file units over a console that nobody sees; false after a
+// run-time error, which is shown.
+template <typename Work>
+bool WithUnits(Work work) {
   std::ostringstream screen;
   std::istringstream keys;
   frame::ConsoleUnit console(screen, keys);
   frame::FileUnit units(console);
-  frame::AnalysisCountsRecord counts;
-  units.open(5, frame::kAnalysisCountsFile, frame::OpenStatus::Old, frame::FileKind::Unformatted);
-  frame::ReadRecord(units.scratch(5), counts);
-  return counts;
+  try {
+    work(units);
+  } catch (const frame::RunTimeError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return false;
+  }
+  return true;
 }
 
 fs::path DefaultDirectory(const char* argv0) {
@@ -126,24 +132,9 @@ int main(int argc, char** argv) {
   }
 
   std::string pattern = (fs::temp_directory_path() / "bench-analysis-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path directory = pattern;
-  fs::current_path(directory);
-  {
-    std::ostringstream screen;
-    std::istringstream keys;
-    frame::ConsoleUnit console(screen, keys);
-    frame::FileUnit units(console);
-    try {
-      am::WriteAnalysisModel(units);
-    } catch (const frame::RunTimeError& error) {
-      std::fprintf(stderr, "writing the model failed: %s\n", error.what());
-      return 1;
-    }
-  }
+  const char* made = ::mkdtemp(pattern.data());
+  if (made == nullptr || (fs::current_path(made), !WithUnits(am::WriteAnalysisModel))) return 1;
+  const fs::path directory = made;
 
   std::array<std::vector<double>, kStages.size()> walls;
   std::array<long, kStages.size()> peaks{};
@@ -180,8 +171,11 @@ int main(int argc, char** argv) {
     std::printf("  stiffness stage alone %.1f ms of the run's %.1f ms; %.0f times faster than %.0f ms\n",
                 Best(walls[0]), best, kReferenceSolverMs / best, kReferenceSolverMs);
   }
-  if (status == 0) {
-    const frame::AnalysisCountsRecord c = ReadCounts();
+  frame::AnalysisCountsRecord c;
+  if (status == 0 && WithUnits([&c](frame::FileUnit& units) {
+        units.open(5, frame::kAnalysisCountsFile, frame::OpenStatus::Old, frame::FileKind::Unformatted);
+        frame::ReadRecord(units.scratch(5), c);
+      })) {
     std::printf("  KVTMP.G2  NTOT %d  NEQ %d  NBAND %d  NLC %d  NRDOF %d  DENS %.4f;  KVSTIFF.OUT %ju bytes\n", c.NTOT,
                 c.NEQ, c.NBAND, c.NLC, c.NTOT - c.IR0 + 1, static_cast<double>(c.DENS),
                 static_cast<std::uintmax_t>(fs::file_size("KVSTIFF.OUT")));
