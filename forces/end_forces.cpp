@@ -45,6 +45,7 @@ void ComputeEndForces(ResultsStage& stage) {
   ScratchRecordFile& meb = units.scratch(kGeometryUnit);
   ScratchRecordFile& est = units.scratch(kStiffnessRowUnit);
   DirectRecordFile& shr = units.direct(kFixedEndForceUnit);
+  ScratchRecordFile* stf = stage.stressesComputed() ? &units.scratch(kEndForceUnit) : nullptr;
   const GravityRecord& g = stage.gravity;
   const std::int32_t NM = stage.size.NM;
   for (std::int32_t m = 1; m <= NM; ++m) {
@@ -69,8 +70,8 @@ void ComputeEndForces(ResultsStage& stage) {
         zeroLength ? FG
                    : MemberAxisEndForces(FG, member.R, fixedEnd, AxialSelfWeightEndForces(member, g.GX, g.GY, g.GZ));
 
-    if (stage.stressesComputed()) {
-      for (const float value : FL) WriteRecord(units.scratch(kEndForceUnit), value);
+    if (stf != nullptr) {
+      for (const float value : FL) WriteRecord(*stf, value);
     }
     const char mark = zeroLength ? '*' : ' ';
     Report(units, memberLines, std::string_view(&mark, 1), member.MNO, stage.NODEID[sa - 1], FL[0], FL[1], FL[2], FL[3],
