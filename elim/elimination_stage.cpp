@@ -57,8 +57,8 @@ void ReadRowBandWidths(EliminationStage& stage) {
   FileUnit& units = stage.units;
   const std::int32_t NEQ = stage.counts.NEQ, NBAND = stage.counts.NBAND;
   if (NEQ < 0 || NEQ > kRowBandWidthCapacity) {
-    throw ModelRejected(Format("NO LOAD CASE SOLVED: THE MODEL HAS %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ,
-                               kRowBandWidthCapacity));
+    throw ModelRejected(
+        Format("NO LOAD CASE SOLVED: %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ, kRowBandWidthCapacity));
   }
   ScratchRecordFile& map = units.scratch(kMapUnit);
   for (std::int32_t i = 1; i <= NEQ; ++i) {
@@ -108,10 +108,9 @@ void WriteDisplacements(EliminationStage& stage) {
   }
   if (stage.NLC < stage.counts.NLC) {
     static const RecordLayout layout("(1X,A)");
-    RecordWriter::write(
-        units, kConsole, layout,
-        {Item(Format("ONLY %d OF %d LOAD CASES SOLVED: %d CASES OF %d EQUATIONS ARE OVER THE SOLVER'S %d LOAD VALUES",
-                     stage.NLC, stage.counts.NLC, stage.counts.NLC, stage.counts.NEQ, kLoadArrayCapacity))});
+    RecordWriter::write(units, kConsole, layout,
+                        {Item(Format("ONLY %d OF %d LOAD CASES SOLVED: ROOM FOR %d LOAD VALUES, %d PER CASE", stage.NLC,
+                                     stage.counts.NLC, kLoadArrayCapacity, stage.counts.NEQ))});
   }
 }
 

@@ -11,10 +11,7 @@ void NodalLoads(LoadStage& stage, std::int32_t NJL, std::int32_t c) {
   for (std::int32_t n = 0; n < NJL; ++n) {
     NodalLoadRecord record;
     model_records::Read(stage.units, kLoadUnit, record);
-    std::int32_t j = 0;
-    for (std::int32_t k = 1; k <= stage.NJ && j == 0; ++k) {
-      if (stage.joint(k).NODEID == record.NODEID) j = k;
-    }
+    const std::int32_t j = stage.jointIndex(record.NODEID);
     if (j == 0) RefuseLoad(c, "NODAL LOAD AT JOINT", record.NODEID, "THE JOINT IS NOT IN KVMOD.NOD");
     const std::array<float, 6> values{record.FX, record.FY, record.FZ, record.MX, record.MY, record.MZ};
     for (std::int32_t d = 1; d <= 6; ++d) stage.load(j, d) += values[static_cast<std::size_t>(d - 1)];

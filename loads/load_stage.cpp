@@ -81,6 +81,13 @@ void ReadStageInputs(LoadStage& stage) {
   stage.joints.resize(static_cast<std::size_t>(stage.NJ));
   for (JointRecord& joint : stage.joints) mr::ReadJointPosition(units, kModelUnit, joint);
 
+  for (std::size_t m = stage.members.size(); m > 0; --m) {
+    stage.memberByNumber[stage.members[m - 1].MNO] = static_cast<std::int32_t>(m);
+  }
+  for (std::size_t j = stage.joints.size(); j > 0; --j) {
+    stage.jointByNumber[stage.joints[j - 1].NODEID] = static_cast<std::int32_t>(j);
+  }
+
   units.close(kGeometryUnit);
   units.open(kGeometryUnit, kEquationNumberFile, OpenStatus::Unknown, FileKind::Unformatted);
   stage.JEQ.resize(static_cast<std::size_t>(stage.NTOT()));
@@ -126,10 +133,7 @@ void SpanLoads(LoadStage& stage, std::int32_t c) {
     SpanLoadRecord load;
     mr::Read(units, kLoadUnit, load);
     if (m == 0 || stage.member(m).MNO != load.MNO) {
-      m = 0;
-      for (std::int32_t k = 1; k <= stage.NM && m == 0; ++k) {
-        if (stage.member(k).MNO == load.MNO) m = k;
-      }
+      m = stage.memberIndex(load.MNO);
       if (m == 0) RefuseLoad(c, "SPAN LOAD ON MEMBER", load.MNO, "THE MEMBER IS NOT IN KVMOD.MEM");
       const MemberGeometryRecord& member = stage.member(m);
       // A link and a spring have no span to load; zones that cover the

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/file_unit.h"
@@ -36,6 +37,9 @@ struct LoadStage {
   std::vector<EquationNumberRecord> JEQ;      // by DOF index - 1
   std::vector<float> P;                       // load vector by equation number - 1
   std::array<float, 6> PTOT{};                // FX, FY, FZ, MX, MY, MZ about the origin
+  // The first joint with a number and the first member with a number, in
+  // table order, as indices from 1.
+  std::unordered_map<std::int32_t, std::int32_t> jointByNumber, memberByNumber;
 
   std::int32_t NTOT() const { return counts.NTOT; }
   // The load at the equation of DOF d (1..6) of joint index j.
@@ -45,6 +49,15 @@ struct LoadStage {
   const JointRecord& joint(std::int32_t j) const { return joints[static_cast<std::size_t>(j - 1)]; }
   const MemberGeometryRecord& member(std::int32_t m) const { return members[static_cast<std::size_t>(m - 1)]; }
   DirectRecordFile& fixedEndForces() { return units.direct(kFixedEndUnit); }
+  // The joint index of NODEID, the member index of MNO; 0 when none has it.
+  std::int32_t jointIndex(std::int32_t NODEID) const { return Find(jointByNumber, NODEID); }
+  std::int32_t memberIndex(std::int32_t MNO) const { return Find(memberByNumber, MNO); }
+
+ private:
+  static std::int32_t Find(const std::unordered_map<std::int32_t, std::int32_t>& index, std::int32_t number) {
+    const auto found = index.find(number);
+    return found == index.end() ? 0 : found->second;
+  }
 };
 
 // The whole stage, from the colour record to the closing of its files.

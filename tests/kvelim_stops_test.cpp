@@ -19,8 +19,8 @@ using testing::ReadDisplacements;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 
-constexpr const char* kColour = "\x1b[44;37;1m\r\n";
-constexpr const char* kStop = "Stop - Program terminated.\r\n\r\n";
+using testing::kColourRecord;
+using testing::kStopText;
 
 // The bytes of the solver's three sequential inputs, to show they are left
 // as they were.
@@ -56,7 +56,7 @@ TEST(KvelimStops, SystemsBeyondTheSolverAreRefusedWithOneLine) {
       {"band one over the window", 10, 179, nullptr,
        "NO LOAD CASE SOLVED: THE BAND WIDTH 179 IS OVER THE SOLVER'S LIMIT OF 178"},
       {"longer than the band width table", 2501, 1, nullptr,
-       "NO LOAD CASE SOLVED: THE MODEL HAS 2501 FREE EQUATIONS, THE SOLVER TAKES 0 TO 2500"},
+       "NO LOAD CASE SOLVED: 2501 FREE EQUATIONS, THE SOLVER TAKES 0 TO 2500"},
       {"row wider than the band", 20, 3, [](EnvelopeSystem& s) { s.RowBandWidth(7) = 4; },
        "NO LOAD CASE SOLVED: ROW BAND WIDTH 4 OF EQUATION 7 IS OUTSIDE 0 TO 3"},
       {"row past the last equation", 20, 3, [](EnvelopeSystem& s) { s.RowBandWidth(19) = 3; },
@@ -76,7 +76,7 @@ TEST(KvelimStops, SystemsBeyondTheSolverAreRefusedWithOneLine) {
     const InputBytes before;
     const ProgramRun run = RunBuiltProgram("KVELIM");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string(kColour) + c.line + "\r\n");
+    EXPECT_EQ(run.out, std::string(kColourRecord) + c.line + "\r\n");
     EXPECT_EQ(run.err, "");
     before.expectUnchanged();
     EXPECT_FALSE(FileUnit::exists(kFactorRowFile));
@@ -94,10 +94,8 @@ TEST(KvelimStops, LoadCasesBeyondTheLoadTableAreCutWithAWarning) {
   testing::WriteSolverInput(system, loads, NEQ + 12);
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) +
-                         "ONLY 160 OF 161 LOAD CASES SOLVED: 161 CASES OF 100 EQUATIONS ARE OVER THE SOLVER'S 16000 "
-                         "LOAD VALUES\r\n" +
-                         kStop);
+  EXPECT_EQ(run.out, std::string(kColourRecord) +
+                         "ONLY 160 OF 161 LOAD CASES SOLVED: ROOM FOR 16000 LOAD VALUES, 100 PER CASE\r\n" + kStopText);
   const LoadCases reference =
       testing::InMemoryElimination(system, LoadCases(loads.begin(), loads.begin() + 160), nullptr);
   const std::vector<float> x = ReadDisplacements(16000);
@@ -127,7 +125,7 @@ TEST(KvelimStops, NoFreeEquationWritesAnEmptyDisplacementFile) {
   testing::WriteLoadVectors(18, LoadCases(2));
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) + kStop);
+  EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
   EXPECT_EQ(FileBytes(kDisplacementFile), "\x4B\x82");
 }
 
@@ -161,6 +159,14 @@ TEST(KvelimStops, ZeroPivotsAndOverflowEndWithTheTrapReport) {
          p[0][1] = 0.0f;
        },
        invalid, 129, 0},
+      // K = [1 1; 1 1]: the second pivot becomes 1 - 1 x 1 = 0.0.
+      {"pivot that becomes zero", 2, 2,
+       [](EnvelopeSystem& s, LoadCases& p) {
+         s.RowBandWidth(1) = 2;
+         s.K(1, 1) = s.K(1, 2) = s.K(2, 2) = 1.0f;
+         p[0][1] = 3.0f;
+       },
+       divide, 131, 0},
       {"zero pivot alone, load", 3, 2, [](EnvelopeSystem& s, LoadCases&) { s.K(3, 3) = 0.0f; }, divide, 131, 0},
       {"row without a coefficient, in memory", 3, 2,
        [](EnvelopeSystem& s, LoadCases&) {

@@ -23,14 +23,14 @@ using testing::ReadDisplacements;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 
-constexpr const char* kColour = "\x1b[44;37;1m\r\n";
-constexpr const char* kStop = "Stop - Program terminated.\r\n\r\n";
+using testing::kColourRecord;
+using testing::kStopText;
 
 // Runs the stage and expects a normal stop with nothing else on the screen.
 void RunSolver() {
   const testing::ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kColour) + kStop);
+  EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
   EXPECT_EQ(run.err, "");
 }
 
@@ -54,7 +54,7 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
     unsigned seed;
   };
   const Case cases[] = {{178, 178, 3, 1}, {179, 178, 3, 2}, {180, 178, 2, 3}, {180, 12, 2, 4},
-                        {300, 120, 6, 5}, {450, 178, 4, 6}, {520, 37, 1, 7}};
+                        {300, 120, 6, 5}, {450, 178, 4, 6}, {520, 37, 1, 7},  {2500, 178, 6, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE("NEQ " + std::to_string(c.NEQ) + ", NBAND " + std::to_string(c.NBAND));
     ScratchDirectory dir;
@@ -66,14 +66,17 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
     const LoadCases reference = testing::InMemoryElimination(system, loads, &factor);
     ExpectDisplacements(reference, c.NEQ);
 
-    // The same displacements by another route, to float precision.
-    const auto exact = testing::DenseSolve(system, loads);
-    const std::vector<float> x = ReadDisplacements(loads.size() * static_cast<std::size_t>(c.NEQ));
-    for (std::size_t l = 0; l < loads.size(); ++l) {
-      double largest = 0.0;
-      for (const double v : exact[l]) largest = std::max(largest, std::fabs(v));
-      for (std::int32_t i = 0; i < c.NEQ; ++i) {
-        ASSERT_NEAR(x[l * c.NEQ + i], exact[l][i], 2e-5 * largest) << "case " << l + 1 << " equation " << i + 1;
+    // The same displacements by another route, to float precision (a dense
+    // solve of the longest system would take too long here).
+    if (c.NEQ <= 600) {
+      const auto exact = testing::DenseSolve(system, loads);
+      const std::vector<float> x = ReadDisplacements(loads.size() * static_cast<std::size_t>(c.NEQ));
+      for (std::size_t l = 0; l < loads.size(); ++l) {
+        double largest = 0.0;
+        for (const double v : exact[l]) largest = std::max(largest, std::fabs(v));
+        for (std::int32_t i = 0; i < c.NEQ; ++i) {
+          ASSERT_NEAR(x[l * c.NEQ + i], exact[l][i], 2e-5 * largest) << "case " << l + 1 << " equation " << i + 1;
+        }
       }
     }
 
