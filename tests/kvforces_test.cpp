@@ -220,6 +220,23 @@ TEST(KvforcesStops, MemberWhoseSectionHasNoRecordIsRefusedAtItsStresses) {
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nMEMBER 1: SECTION 1 IS NOT IN KVMOD.BEM\r\n");
 }
 
+TEST(KvforcesStops, StressesTakeTheFirstSectionAndMaterialOfTheMembersNumbers) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  // Materials 10, 20, 30 of yields 10, 20, 30; the member takes material 20.
+  // A second section 1 with other stress points comes after the first.
+  model.materials = {{10, 29000, 11200, 0.3f, 0, 10}, {20, 29000, 11200, 0.3f, 0, 20}, {30, 29000, 11200, 0.3f, 0, 30}};
+  model.members[0].MMAT = 20;
+  model.sections.push_back({1, 10, 100, 200, 300});
+  model.stressPoints.push_back({{50, 60, 50, 60, 50, 60, 50, 60}});
+  PrepareCantilever(model);
+  ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
+  const testing::CaseResults::Stresses& s = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1).stresses.at(1);
+  ExpectPrintedE(s.SIG[5], 4.1, "end 1 maximum from the first section's points");
+  ExpectPrinted(s.SIG[7], 20 / 4.1, 3, "end 1 factor against material 20");
+  ExpectPrinted(s.SIG[14], 20 / 0.2, 3, "end 2 factor, exactly at the cap");
+}
+
 TEST(KvforcesStops, CaseCountOfTheLoadFileDrivesTheLoopWhileTheProblemSizeShowsTheStagesCount) {
   ScratchDirectory dir;
   PrepareCantilever(Cantilever(), 2);
