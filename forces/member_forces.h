@@ -33,14 +33,11 @@ struct AxialEndForces {
   float end2 = 0.0f;
 };
 
-// Whether the pin code of end 1 releases the axial force (its hundreds step).
-constexpr bool AxialForceReleasedAtEnd1(std::int32_t IPIN1) { return IPIN1 >= 100; }
-
 // The weight component along the member, SX = sum of XL x x(i) x W x g(i)
-// over the gravity factors that are not 0, reaches the joints as equivalent
-// loads: half at each joint, or all of it at end 2 when end 1 releases the
-// axial force. The fixed-end forces are their negation. Zero for a member
-// without length.
+// over the gravity factors that are not 0, reaches the joints as the load
+// stage puts it there: half at each joint, or all of it at end 2 when end 1
+// releases the axial force (AxialForceReleasedAtEnd1). The fixed-end forces
+// are their negation. Zero for a member without length.
 AxialEndForces AxialSelfWeightEndForces(const MemberGeometryRecord& member, float GX, float GY, float GZ);
 
 // FL: FG turned into member axes triple by triple with the rows of R, plus
