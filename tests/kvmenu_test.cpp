@@ -180,8 +180,8 @@ TEST_F(MenuTest, ProgramsWriteFromRowTwenty) {
   EXPECT_FALSE(session_->exited());
 }
 
-TEST_F(MenuTest, TheRealStiffnessStageRunsOnAnExample) {
-  testing::CopyExample("portal");
+TEST_F(MenuTest, TheWholeAnalysisOfAnExampleThenItsReport) {
+  testing::CopyExample("spaceframe");
   session_ = std::make_unique<PtySession>(
       std::string(FRAME_BIN_DIR) + "/KVMENU",
       std::vector<std::string>{"PATH=" + std::string(FRAME_BIN_DIR) + ":/usr/bin:/bin", "COMSPEC", "TERM=xterm"});
@@ -189,17 +189,39 @@ TEST_F(MenuTest, TheRealStiffnessStageRunsOnAnExample) {
   Type("3");
   ASSERT_TRUE(WaitForRunEnd()) << screen().dump();
   EXPECT_NE(session_->transcript().find("PROBLEM NBAND"), std::string::npos);
+  EXPECT_EQ(session_->transcript().find("Bad command or file name"), std::string::npos);
   for (const auto& entry : fs::directory_iterator(".")) {
     EXPECT_NE(entry.path().filename().string().rfind("KVTMP.", 0), 0u) << entry.path();
   }
-  if (fs::exists(std::string(FRAME_BIN_DIR) + "/KVFORCES")) {
-    // The whole run stands: the report can be shown.
-    ASSERT_TRUE(fs::exists("KVSTIFF.OUT"));
-    Type("5");
-    ASSERT_TRUE(session_->waitForText(" (2) FOR SCREEN    "));
-    Type("2");
-    ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return !MenuShown(s); }));
+  ASSERT_TRUE(fs::exists("KVSTIFF.OUT"));
+
+  // On the screen: the title line "SPACE FRAME WITH LINK, RIGID ENDS AND
+  // SPRING" is two fields, each on its own row without its leading blanks.
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (2) FOR SCREEN    "));
+  Type("2");
+  ASSERT_TRUE(session_->waitForText("SETTLEMENT OF JOINT 6")) << screen().dump();
+  EXPECT_TRUE(screen().holds("Page   1"));
+  int title = 0;
+  for (int row = 1; row <= 20 && title == 0; ++row) {
+    if (screen().text(row, 1, 21) == "SPACE FRAME WITH LINK") title = row;
   }
+  ASSERT_GT(title, 0) << screen().dump();
+  EXPECT_EQ(screen().text(title + 1, 1, 21), "RIGID ENDS AND SPRING");
+  // A key per page, the empty last one included, brings the menu back.
+  for (int page = 0; page < 40 && !MenuShown(screen()); ++page) {
+    Type(" ");
+    session_->settle(30);
+  }
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+
+  // On paper: the report as it stands.
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (1) FOR HARD COPY "));
+  Type("1");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return !s.rowHolds(14, "HARD COPY"); }));
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_EQ(FileBytes(std::string(platform::kPrinterSpoolFile)), FileBytes("KVSTIFF.OUT"));
 }
 
 TEST_F(MenuTest, TheErrorListInPagesOfTwentyLines) {
