@@ -85,7 +85,9 @@ Command ParseCommand(std::string_view line) {
   } else if (verb == "CLS") {
     command.kind = arguments == 0 && !redirected ? CommandKind::ClearScreen : CommandKind::Unknown;
   } else {
-    command.kind = IsPlainName(command.words[0]) && !redirected ? CommandKind::Program : CommandKind::Unknown;
+    // The suite's programs take no arguments.
+    command.kind =
+        IsPlainName(command.words[0]) && arguments == 0 && !redirected ? CommandKind::Program : CommandKind::Unknown;
   }
   return command;
 }
@@ -218,12 +220,10 @@ int InterpreterMain(const std::vector<std::string>& args, std::ostream& out) {
       const char* path = std::getenv("PATH");
       const std::optional<std::string> program = FindProgram(command.words[0], path != nullptr ? path : "");
       if (!program) break;
-      std::vector<char*> argv;
-      std::vector<std::string> words = command.words;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
+      std::string name = command.words[0];
+      char* argv[] = {name.data(), nullptr};
       out.flush();
-      ::execv(program->c_str(), argv.data());
+      ::execv(program->c_str(), argv);
       break;
     }
     case CommandKind::Unknown: break;

@@ -1,6 +1,6 @@
 // KVCMD, the suite's own command interpreter: it understands what the menu
-// sends and nothing more. A program by its bare name (looked for in the
-// current directory, then along the search path), "DEL" of a wildcard
+// sends and nothing more. A program by its bare name, without arguments
+// (looked for in the current directory, then along the search path), "DEL" of a wildcard
 // pattern in the current directory, "TYPE" of a file to the screen or the
 // printer, and "CLS". Any other command is answered as an unknown one; no
 // command ever reaches a system shell.
@@ -18,8 +18,8 @@ enum class CommandKind { Empty, Program, Delete, Type, ClearScreen, Unknown };
 
 struct Command {
   CommandKind kind = CommandKind::Empty;
-  // The words of the command: the program name or the verb, then its
-  // arguments.
+  // The words of the command: the program name, or the verb and its
+  // argument.
   std::vector<std::string> words;
   // The device after ">" (TYPE only): PRN, LPT1 or LPT1:.
   std::string target;

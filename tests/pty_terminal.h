@@ -343,6 +343,12 @@ class PtySession {
     }
   }
 
+  // Closes the terminal, as when its window is closed.
+  void hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
   // Reads what the program writes until done holds for the screen; false
   // when it does not within the time.
   bool waitUntil(const std::function<bool(const VirtualScreen&)>& done, int timeoutMs = 10000) {
