@@ -161,6 +161,7 @@ TEST(KventryJoints, PartlyWrittenFilesResume) {
       // entry goes on after the last joint and the flag is kept.
       {"closed for three joints, five now", 5, true, Joints(1, 3) + Lines{"    1"}, 4, Joints(1, 5) + Lines{"    1"},
        JointEcho(3)},
+      {"only the closing record", 2, true, {"    0"}, 1, Joints(1, 2) + Lines{"    0"}, ""},
       {"closed for four joints, five now", 5, true, Joints(1, 4) + Lines{"    0"}, 5, Joints(1, 5) + Lines{"    0"},
        JointEcho(4)},
   };

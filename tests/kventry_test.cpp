@@ -272,6 +272,21 @@ TEST(KventryTerminal, LinesAreTypedAndEchoedOnATerminalLeftInRawMode) {
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);
 }
 
+// The whole model typed ahead at a terminal, Enter as a CR.
+TEST(KventryTerminal, WholeModelTypedAtATerminal) {
+  ScratchDirectory dir;
+  const SpaceFrameSession s;
+  testing::EntryOnTerminal entry;
+  ASSERT_TRUE(entry.waitFor("ENTER OPTION------------> "));
+  std::string keys = Typed(Lines{"1"} + s.size + s.joints + s.members + s.section1 + s.section2 + s.materials +
+                           s.restraints + s.loads);
+  std::replace(keys.begin(), keys.end(), '\n', '\r');
+  entry.press(keys);
+  EXPECT_TRUE(entry.waitFor(testing::kStopText));
+  EXPECT_EQ(entry.exitStatus(), 0);
+  ExpectTheSpaceFrameExample();
+}
+
 // ----------------------------------------------------------------- reports
 
 // A failed statement ends the run with the report that names the line of
