@@ -16,25 +16,19 @@ namespace {
 using testing::AtColumns;
 using testing::Blanks;
 using testing::FileBytes;
+using testing::Lines;
 using testing::MenuScreen;
 using testing::Occurrences;
 using testing::Records;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 using testing::Typed;
-using testing::WriteFile;
+using testing::WriteRecords;
 using testing::operator+;
-using Lines = std::vector<std::string>;
 
 const std::string kClearBelow(ClearBelowText);
 const std::string kClearScreen(ClearScreenText);
 const std::string kLoadQuestion = "\r\n\r\n" + Blanks(9) + "LOAD DATA IS COMPLETE. (T/F)-------> ";
-
-void WriteRecords(const std::string& name, const Lines& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r + "\r\n";
-  WriteFile(name, bytes);
-}
 
 std::string Format(const char* format, auto... values) {
   char text[200];

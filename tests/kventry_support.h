@@ -23,6 +23,8 @@
 
 namespace frame::testing {
 
+using Lines = std::vector<std::string>;
+
 // One typed line: each text starts at its typed column, counted from 1 (the
 // column under the first character of the guide line).
 inline std::string AtColumns(std::initializer_list<std::pair<std::size_t, std::string>> fields) {
@@ -41,9 +43,16 @@ inline std::string Typed(const std::vector<std::string>& lines) {
   return typed;
 }
 
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+inline Lines operator+(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A text file of the given records, each ended by CR LF.
+inline void WriteRecords(const std::string& name, const Lines& records) {
+  std::string bytes;
+  for (const std::string& r : records) bytes += r + "\r\n";
+  WriteFile(name, bytes);
 }
 
 inline std::string Blanks(std::size_t n) { return std::string(n, ' '); }

@@ -19,23 +19,17 @@ using testing::AtColumns;
 using testing::Blanks;
 using testing::CopyExample;
 using testing::FileBytes;
+using testing::Lines;
 using testing::MenuScreen;
 using testing::Records;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
 using testing::Typed;
-using testing::WriteFile;
+using testing::WriteRecords;
 using testing::operator+;
-using Lines = std::vector<std::string>;
 
 const char* const kModelFiles[] = {kGeneralFile,  kJointFile,     kMemberFile, kSectionFile,
                                    kMaterialFile, kRestraintFile, kLoadFile};
-
-void WriteRecords(const std::string& name, const Lines& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r + "\r\n";
-  WriteFile(name, bytes);
-}
 
 // The source line that the report of a failed run names, and its text.
 std::string ReportedSourceLine(const std::string& report) {
