@@ -4,9 +4,9 @@
 // the fatal error report with the line of the failing statement.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "entry/data_entry.h"
 #include "shared/model_files.h"
@@ -31,19 +31,27 @@ using testing::operator+;
 const char* const kModelFiles[] = {kGeneralFile,  kJointFile,     kMemberFile, kSectionFile,
                                    kMaterialFile, kRestraintFile, kLoadFile};
 
-// The source line that the report of a failed run names, and its text.
-std::string ReportedSourceLine(const std::string& report) {
-  std::smatch match;
-  if (!std::regex_search(report, match, std::regex("^\r\nKVENTRY\\(([0-9]+)\\) : run-time error "))) return {};
-  std::ifstream source(std::string(FRAME_EXAMPLES_DIR) + "/../entry/data_entry.cpp");
-  std::string line;
-  for (int n = std::stoi(match[1]); n > 0 && std::getline(source, line);) --n;
-  return line;
+// The report of a failed run: its source line and what follows the
+// "KVENTRY(line) : " prefix; line 0 when the report has no such prefix.
+struct Report {
+  int line = 0;
+  std::string body;
+};
+Report SplitReport(const std::string& report) {
+  const std::string head = "\r\nKVENTRY(";
+  const std::size_t close = report.find(") : ");
+  if (!report.starts_with(head) || close == std::string::npos) return {0, report};
+  return {std::atoi(report.substr(head.size(), close - head.size()).c_str()), "\r\n" + report.substr(close + 4)};
 }
 
-// The report after its source-line prefix.
-std::string ReportBody(const std::string& report) {
-  return std::regex_replace(report, std::regex("^\r\nKVENTRY\\([0-9]+\\) : "), "\r\n");
+std::string ReportBody(const std::string& report) { return SplitReport(report).body; }
+
+// The text of the data entry's source line that the report names.
+std::string ReportedSourceLine(const std::string& report) {
+  std::ifstream source(std::string(FRAME_EXAMPLES_DIR) + "/../entry/data_entry.cpp");
+  std::string line;
+  for (int n = SplitReport(report).line; n > 0 && std::getline(source, line);) --n;
+  return line;
 }
 
 // ------------------------------------------------------------------- menu
