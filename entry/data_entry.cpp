@@ -312,8 +312,9 @@ void StartRestartMenu(DataEntry& e) {
   AskInteger(e, option, e.IOPT);
   if (e.IOPT == 8) StopProgram();
 
-  // Option 2 to 7 starts at the joints to the loads; every other option
-  // runs them all. The title and problem size come first in every chain.
+  // Options 2 to 7 start the chain at the joints, members, sections,
+  // materials, restraints or loads; every other option starts it at the
+  // joints. The title and problem size come first in every chain.
   using Section = void (*)(DataEntry&);
   static constexpr Section kSections[] = {DefineJointCoordinates,   DefineBeamElements,    DefineSectionProperties,
                                           DefineMaterialProperties, DefineJointRestraints, DefineStructureLoading};
