@@ -224,13 +224,25 @@ MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
   if (rigidEnd) {
     RigidElementRecord r;
     Read(units, unit, r);
-    return {.MNO = r.MNO, .JA = r.JA, .JB = r.JB, .JZ = r.JZ, .MSEC = r.MSEC, .MMAT = r.MMAT,
-            .RLEN1 = r.RLEN1, .RLEN2 = r.RLEN2};
+    return {.MNO = r.MNO,
+            .JA = r.JA,
+            .JB = r.JB,
+            .JZ = r.JZ,
+            .MSEC = r.MSEC,
+            .MMAT = r.MMAT,
+            .RLEN1 = r.RLEN1,
+            .RLEN2 = r.RLEN2};
   }
   BeamElementRecord b;
   Read(units, unit, b);
-  return {.MNO = b.MNO, .JA = b.JA, .JB = b.JB, .JZ = b.JZ, .MSEC = b.MSEC, .MMAT = b.MMAT,
-          .IPIN1 = b.IPIN1, .IPIN2 = b.IPIN2};
+  return {.MNO = b.MNO,
+          .JA = b.JA,
+          .JB = b.JB,
+          .JZ = b.JZ,
+          .MSEC = b.MSEC,
+          .MMAT = b.MMAT,
+          .IPIN1 = b.IPIN1,
+          .IPIN2 = b.IPIN2};
 }
 
 void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {

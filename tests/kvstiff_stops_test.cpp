@@ -8,6 +8,8 @@
 
 #include "shared/model_files.h"
 #include "stiff/stiffness_stage.h"
+#include "tests/scratch_support.h"
+#include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
 namespace frame::stiff {
@@ -20,56 +22,14 @@ using testing::ScratchDirectory;
 const char* const kCreatedAtStart[] = {"KVTMP.EST", "KVTMP.FSM", "KVTMP.MEB", "KVTMP.SMR", "KVTMP.MAP"};
 const char* const kCreatedLater[] = {"KVTMP.RDS", "KVTMP.RMP", "KVTMP.JN", "KVTMP.RPD", "KVTMP.G2"};
 
-constexpr std::array<std::int32_t, 6> kFixed{1, 2, 3, 4, 5, 6};
-
-// A steel member model builder: joints along the given co-ordinates, one
-// section and one material.
-Model SmallModel() {
-  Model model;
-  model.titles = {"TEST MODEL"};
-  model.sections = {{1, 10.0f, 100.0f, 200.0f, 300.0f}};
-  model.stressPoints = {{}};
-  model.materials = {{1, 29000.0f, 11200.0f, 0.3f, 0.000283f, 36.0f}};
-  model.loadCases = {{"CASE 1", {}, {}, {}}};
-  return model;
-}
-
-void Finish(Model& model) {
-  model.size.NJ = static_cast<std::int32_t>(model.joints.size());
-  model.size.NM = static_cast<std::int32_t>(model.members.size());
-  model.size.NSEC = static_cast<std::int32_t>(model.sections.size());
-  model.size.NMAT = static_cast<std::int32_t>(model.materials.size());
-  model.size.NRJ = static_cast<std::int32_t>(model.restraints.size());
-  for (std::size_t i = 0; i < model.joints.size(); ++i) model.joints[i].JSEQ = static_cast<std::int32_t>(i + 1);
-}
-
-// Writes the model's files as they stand, counts included.
-void SaveAsIs(const Model& model) {
-  testing::QuietUnits quiet;
-  WriteModel(quiet.units, model);
-}
-
-void Save(Model model) {
-  Finish(model);
-  SaveAsIs(model);
-}
-
-// The cantilever: joint 1 fixed, joint 2 free, joint 3 orients the axes.
-Model Cantilever() {
-  Model model = SmallModel();
-  model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
-  model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
-  return model;
-}
-
-std::vector<std::int32_t> Counts() {
-  const std::string g2 = FileBytes("KVTMP.G2");
-  EXPECT_EQ(g2.size(), 52u);
-  std::vector<std::int32_t> counts(11);
-  std::memcpy(counts.data(), g2.data() + 2, 44);
-  return counts;
-}
+using testing::Cantilever;
+using testing::Finish;
+using testing::kFixed;
+using testing::ReadScratchRecords;
+using testing::Save;
+using testing::SaveAsIs;
+using testing::SmallModel;
+using testing::StageCounts;
 
 TEST(KvstiffStops, LeftoverScratchFileStopsTheStageAtItsCreation) {
   ScratchDirectory dir;
@@ -195,7 +155,7 @@ TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
             "Stop - Program terminated.\r\n\r\n");
   //                    NTOT NSTIFF NBAND IR0 NLC NEQ IFLAG0 ISOLVE IS0 N99 NZL
   const std::vector<std::int32_t> expected{18, 0, 0, 1, 1, 0, 1, -1, 1, 0, 0};
-  EXPECT_EQ(Counts(), expected);
+  EXPECT_EQ(StageCounts(), expected);
   EXPECT_EQ(FileBytes("KVTMP.FSM"), "");
   EXPECT_EQ(FileBytes("KVTMP.MAP"), "\x4B\x82");
   // Every restrained equation keeps the range (NEQ, 0) = (0, 0).
@@ -215,7 +175,7 @@ TEST(KvstiffStops, ModelWithoutRestraints) {
   for (const char* name : {"KVTMP.RDS", "KVTMP.RMP"}) EXPECT_EQ(FileBytes(name), "\x4B\x82") << name;
   EXPECT_EQ(FileBytes("KVTMP.SMR"), "");
   EXPECT_FALSE(FileUnit::exists("KVTMP.RPD"));
-  const std::vector<std::int32_t> counts = Counts();
+  const std::vector<std::int32_t> counts = StageCounts();
   EXPECT_EQ(counts[3], 19);  // IR0 = NTOT + 1
   EXPECT_EQ(counts[6], 1);   // IFLAG0
 }
@@ -243,7 +203,7 @@ TEST(KvstiffStops, SolverSwitchAtBandWidth127) {
     Save(Chain(c.last, c.restrained));
     const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::int32_t> counts = Counts();
+    const std::vector<std::int32_t> counts = StageCounts();
     EXPECT_EQ(counts[2], c.nband);
     EXPECT_EQ(counts[7], c.isolve);
   }
@@ -259,17 +219,14 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   Save(model);
   const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string meb = FileBytes("KVTMP.MEB");
-  std::int32_t mja, mjb;
-  std::memcpy(&mja, meb.data() + 2 + 4, 4);
-  std::memcpy(&mjb, meb.data() + 2 + 8, 4);
-  EXPECT_EQ(mja, 1);
-  EXPECT_EQ(mjb, 4);  // the later joint labelled 2
+  const auto meb = ReadScratchRecords<MemberGeometryRecord>("KVTMP.MEB");
+  ASSERT_EQ(meb.size(), 1u);
+  EXPECT_EQ(meb[0].MJA, 1);
+  EXPECT_EQ(meb[0].MJB, 4);  // the later joint labelled 2
   // The restraint of label 2 went to the earlier joint 2 (index 2): joint 4 is free.
-  const std::string jn = FileBytes("KVTMP.JN");
-  std::int32_t first;
-  std::memcpy(&first, jn.data() + 2 + 6 * 18, 4);  // record 19: 6 bytes a record on disk
-  EXPECT_EQ(first, 1);
+  const auto jn = ReadScratchRecords<EquationNumberRecord>("KVTMP.JN");
+  ASSERT_EQ(jn.size(), 24u);
+  EXPECT_EQ(jn[18], 1);  // DOF index 19: X-T of joint 4
 }
 
 TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
@@ -280,14 +237,10 @@ TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
   const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
   // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
-  const std::string rds = FileBytes("KVTMP.RDS");
-  ASSERT_EQ(rds.size(), 13u * 6 + 2);
-  for (int r = 1; r <= 13; ++r) {
-    float value;
-    std::memcpy(&value, rds.data() + 2 + 6 * (r - 1), 4);
-    EXPECT_EQ(value, r == 7 ? 0.02f : 0.0f) << "restrained index " << r;
-  }
-  EXPECT_EQ(Counts()[6], 0);  // IFLAG0: a settlement is prescribed
+  const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
+  ASSERT_EQ(rds.size(), 13u);
+  for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == 7 ? 0.02f : 0.0f) << "restrained index " << r;
+  EXPECT_EQ(StageCounts()[6], 0);  // IFLAG0: a settlement is prescribed
 }
 
 TEST(KvstiffStops, BandLineLayout) {

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/vector_support.h"
+
 namespace frame::stiff {
 namespace {
 
-using Vec3 = std::array<double, 3>;
+using testing::Cross;
+using testing::Dot;
+using testing::Minus;
+using testing::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
 
 // The stage runs with these traps on: a square root of a negative number or
@@ -42,25 +47,11 @@ MemberData Member(std::array<float, 3> end1, std::array<float, 3> end2, std::arr
 }
 
 Vec3 Sub(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-  return {double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
-}
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 Unit(const Vec3& a) {
-  const double l = std::sqrt(Dot(a, a));
-  return {a[0] / l, a[1] / l, a[2] / l};
+  return Minus(testing::ToVec3(a), testing::ToVec3(b));
 }
 
-// Local axes from their definition: x along the member, z the part of the
-// vector to the Z-axis joint normal to x, y = z cross x.
 std::array<Vec3, 3> ReferenceAxes(const MemberData& m) {
-  const Vec3 x = Unit(Sub(m.end2, m.end1));
-  const Vec3 p = Sub(m.zAxisJoint, m.end1);
-  const double px = Dot(p, x);
-  const Vec3 z = Unit({p[0] - px * x[0], p[1] - px * x[1], p[2] - px * x[2]});
-  return {x, Cross(z, x), z};
+  return testing::AxesFromDefinition(testing::ToVec3(m.end1), testing::ToVec3(m.end2), testing::ToVec3(m.zAxisJoint));
 }
 
 // Row r of the rotation matrix (local axis r in global components).
