@@ -324,20 +324,19 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
   units.open(kTableUnit, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
   DirectRecordFile& smr = units.direct(kSmrUnit);
-  // One running sum per equation; the restrained equations are taken in
-  // order for each sum, reading the file record after record.
-  std::vector<float> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
-  for (std::int32_t e = IR0; e <= NTOT; ++e) {
-    const std::int32_t r = e - IR0 + 1;
-    const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
-    for (std::int32_t i = 1; i <= NTOT; ++i) {
+  ScratchRecordFile& rpd = units.scratch(kTableUnit);
+  // Equation by equation: the restrained equations in order, a stride of
+  // NTOT records apart, then the sum is written before the next equation.
+  for (std::int32_t i = 1; i <= NTOT; ++i) {
+    SupportLoadRecord s = 0.0f;
+    for (std::int32_t e = IR0; e <= NTOT; ++e) {
+      const std::int32_t r = e - IR0 + 1;
+      const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
       const double K = smr.readFloat(SupportStiffnessRecord(i, r, NTOT));
-      float& s = PDLOAD[static_cast<std::size_t>(i - 1)];
       s = static_cast<float>(static_cast<double>(s) - value * K);
     }
+    WriteRecord(rpd, s);
   }
-  ScratchRecordFile& rpd = units.scratch(kTableUnit);
-  for (const SupportLoadRecord s : PDLOAD) WriteRecord(rpd, s);
   units.close(kTableUnit);
   units.close(kSmrUnit);
 }
