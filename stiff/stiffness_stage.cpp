@@ -3,6 +3,7 @@
 #include "stiff/stiffness_stage.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdio>
 
 #include "stiff/rigid_link.h"
@@ -54,6 +55,21 @@ void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count < 0 || count > capacity) {
     throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
   }
+}
+
+// The status of a member's stiffness, formed with the floating-point traps
+// held: a term beyond the 32-bit range, or an operation on one, is found
+// here from the exception flags instead of trapping in the element phase
+// after half of the files are written. The traps are as before on return.
+// FormMemberStiffness lies in another unit, so the forming cannot be moved
+// across the calls that hold, test and restore the traps.
+MemberStiffnessStatus HeldStiffnessStatus(const MemberData& member) {
+  std::fenv_t traps;
+  std::feholdexcept(&traps);
+  const MemberStiffnessStatus status = FormMemberStiffness(member).status;
+  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
+  std::fesetenv(&traps);
+  return status == MemberStiffnessStatus::Formed && outOfRange ? MemberStiffnessStatus::TermsOutOfRange : status;
 }
 
 std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
@@ -170,7 +186,7 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     if (!zeroLength && m.MJZ == 0) {
       throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
-    const MemberStiffnessStatus status = FormMemberStiffness(stage.memberData(m)).status;
+    const MemberStiffnessStatus status = HeldStiffnessStatus(stage.memberData(m));
     if (status != MemberStiffnessStatus::Formed) {
       throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
     }

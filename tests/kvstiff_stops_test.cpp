@@ -129,6 +129,14 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
        "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
       {"zones", [](Model& m) { m.size.NRIG = 1, m.members[0].RLEN1 = 0.6f, m.members[0].RLEN2 = 0.4f; },
        "MEMBER 1: RIGID END ZONES LEAVE NO FLEXIBLE LENGTH"},
+      // 4 E IZ / L = 4 x 1e38 x 300 / 120 and E AREA = 1e39 do not fit 32 bits.
+      {"bending beyond range", [](Model& m) { m.materials[0].E = 1e38f; },
+       "MEMBER 1: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE"},
+      {"spring beyond range",
+       [](Model& m) {
+         m.joints[1] = {2, 0, 0, 0, 2}, m.materials[0].E = 1e38f;
+       },
+       "MEMBER 1: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
@@ -139,8 +147,40 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
     const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    // Refused before any scratch record is written.
+    for (const char* name : kCreatedAtStart) EXPECT_LE(FileBytes(name).size(), 2u) << c.what << ": " << name;
     EXPECT_FALSE(FileUnit::exists("KVTMP.RDS")) << c.what;
   }
+}
+
+// The stage's check with the traps on, as in the program: two joints 1e-7
+// apart and an E of 1e38 overflow on the axial term already. The overflow is
+// found from the flags, the member refused, and the traps are on again.
+TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
+  testing::FloatingPointTraps traps;
+  testing::QuietUnits quiet;
+  StiffnessStage stage(quiet.units);
+  const Model model = SmallModel();
+  stage.sections = model.sections;
+  stage.materials = model.materials;
+  stage.joints = {{1, 0, 0, 0, 1}, {2, 1e-7f, 0, 0, 2}, {3, 0, 0, 10, 3}};
+  StageMember member;
+  static_cast<MemberRecord&>(member) = {.MNO = 7, .JA = 1, .JB = 2, .JZ = 3, .MSEC = 1, .MMAT = 1};
+  member.MJA = 1, member.MJB = 2, member.MJZ = 3;
+  stage.members = {member};
+  ResolveAndCheckMembers(stage);  // E 29000: formed
+  EXPECT_EQ(stage.members[0].section, 0);
+
+  stage.materials[0].E = 1e38f;
+  stage.members = {member};
+  try {
+    ResolveAndCheckMembers(stage);
+    ADD_FAILURE() << "the member was not refused";
+  } catch (const ModelRejected& refusal) {
+    EXPECT_STREQ(refusal.what(), "MEMBER 7: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE");
+  }
+  EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
 }
 
 TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {

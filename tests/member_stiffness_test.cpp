@@ -2,12 +2,12 @@
 // rigid end zones, zero-length springs and the inputs that cannot be formed.
 #include "stiff/member_stiffness.h"
 
-#include <fenv.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "tests/test_support.h"
 #include "tests/vector_support.h"
 
 namespace frame::stiff {
@@ -19,16 +19,7 @@ using testing::Minus;
 using testing::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
 
-// The stage runs with these traps on: a square root of a negative number or
-// a division by zero ends the test binary instead of passing silently.
-class FloatingPointTraps {
- public:
-  FloatingPointTraps() {
-    feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  }
-  ~FloatingPointTraps() { fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
-};
+using testing::FloatingPointTraps;
 
 // Section and material with bending and axial terms of similar size, so that
 // a tolerance relative to the largest entry still checks every term.

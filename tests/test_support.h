@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <fenv.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -141,6 +142,22 @@ inline void CopyExample(const std::string& example) {
     std::filesystem::copy_file(entry.path(), entry.path().filename());
   }
 }
+
+// The programs run with these traps on: inside this guard a square root of
+// a negative number, a division by zero or an overflow ends the test binary
+// instead of passing silently.
+class FloatingPointTraps {
+ public:
+  FloatingPointTraps() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(kTraps);
+  }
+  ~FloatingPointTraps() { fedisableexcept(kTraps); }
+  FloatingPointTraps(const FloatingPointTraps&) = delete;
+  FloatingPointTraps& operator=(const FloatingPointTraps&) = delete;
+
+  static constexpr int kTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+};
 
 // Expects fn to raise RunTimeError with the given code.
 #define EXPECT_RUN_TIME_ERROR(statement, expectedCode)                    \
