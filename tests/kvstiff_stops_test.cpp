@@ -283,6 +283,27 @@ TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
   EXPECT_EQ(StageCounts()[6], 0);  // IFLAG0: a settlement is prescribed
 }
 
+// Joint 1 restrained twice along Y, first with 0.01, then in a later record
+// with 0.03: the later value stands. The second entry counts again in NRDOF
+// (13 for 12 restrained DOFs), so NEQ is 5 and IR0 6, and the restrained
+// numbers start at 6: Y-T of joint 1 is equation 7, restrained index 2, of
+// the NTOT - IR0 + 1 = 13 records of "KVTMP.RDS".
+TEST(KvstiffStops, LaterRestraintEntryReplacesThePrescribedValue) {
+  ScratchDirectory dir;
+  Model model = Cantilever();
+  model.restraints[0].VAL = {0, 0.01f, 0, 0, 0, 0};
+  model.restraints.push_back({1, {0, 2, 0, 0, 0, 0}, {0, 0.03f, 0, 0, 0, 0}});
+  Save(model);
+  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
+  ASSERT_EQ(rds.size(), 13u);
+  for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == 2 ? 0.03f : 0.0f) << "restrained index " << r;
+  const std::vector<std::int32_t> counts = StageCounts();
+  EXPECT_EQ(counts[3], 6);  // IR0
+  EXPECT_EQ(counts[5], 5);  // NEQ
+}
+
 TEST(KvstiffStops, BandLineLayout) {
   testing::QuietUnits quiet;
   WriteBandLine(quiet.units, 24, 0.8125f);

@@ -396,6 +396,33 @@ TEST(FormMemberStiffness, RigidZonesMatchFlexibleBeamOnRigidOffsets) {
   ExpectStiffnessNear(out.K, ToGlobal(WithRigidOffsets(LocalBeam(m, 0.7 * L, {}), 0.1 * L, 0.2 * L), ReferenceAxes(m)));
 }
 
+// The sums of K = A x KB x A^T are rounded to 32 bits after every term. A
+// member along X of XL = 2 with zones of 0.25 at both ends (f = 0.5, L' = 1,
+// a = b = 0.5) and E x IZ = e = 1 + u, u = 2^-23, so that KB(2,2) = KB(3,3)
+// = 4e and KB(2,3) = 2e. The rows for the Z moments at the two ends are
+// A(6, 2..3) = (1.5, 0.5) and A(12, 2..3) = (0.5, 1.5). Column 12 of
+// Q = KB x A^T:
+//   Q(2,12) = round(4e x 0.5) + 2e x 1.5 = 5 + 5u, rounded to 5 + 4u
+//   Q(3,12) = round(2e x 0.5) + 4e x 1.5 = 7 + 7u, rounded to 7 + 8u
+// (ulp 4u in [4, 8)). Then K(6,12) = round(1.5 x Q(2,12)) + 0.5 x Q(3,12):
+// 7.5 + 6u is a tie between 7.5 + 4u and 7.5 + 8u and goes to the even 7.5
+// + 8u; adding 3.5 + 4u gives 11 + 12u, a tie (ulp 8u) going to 11 + 16u.
+// Rounded once, the exact sum 11e = 11 + 11u would give 11 + 8u: the two
+// differ by one unit in the last place, far below any tolerance of 1e-5.
+TEST(FormMemberStiffness, SumsAreRoundedTo32BitsAfterEveryTerm) {
+  FloatingPointTraps traps;
+  MemberData m = Member({0, 0, 0}, {2, 0, 0}, {0, 0, 1});
+  m.E = 0x1.000002p+0f;  // 1 + 2^-23
+  m.IZ = 1.0f;
+  m.RLEN1 = 0.25f;
+  m.RLEN2 = 0.25f;
+  const FormedMemberStiffness out = FormMemberStiffness(m);
+  ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
+  const float u = 0x1p-23f;
+  EXPECT_EQ(out.K[5][11], 11.0f + 16 * u);
+  EXPECT_NE(out.K[5][11], static_cast<float>(11.0 * m.E));  // rounded once: 11 + 8u
+}
+
 // Two joints at one place: E x AREA = 500 on the translations, G x IX = 120
 // on the rotations, coupled between the ends; nothing else has any effect.
 TEST(FormMemberStiffness, ZeroLengthMemberIsAGlobalSpring) {
