@@ -138,6 +138,18 @@ void EnableFloatingPointTraps() {
 
 [[noreturn]] void StopProgram() { throw ProgramStopped{}; }
 
+void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix) {
+  units.console().finishLineQuietly();
+  char head[16];
+  std::snprintf(head, sizeof head, "F%04d", error.code());
+  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
+      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
+  err.flush();
+  units.closeAllQuietly();
+}
+
+namespace {
+// The normal stop text on the console, after every unit is closed.
 void WriteNormalStop(FileUnit& units) {
   // The files are closed first, so that a write refused while closing is
   // reported as the failure it is and not after the normal stop text.
@@ -150,21 +162,11 @@ void WriteNormalStop(FileUnit& units) {
   console.writeLineEnd();
 }
 
+// The "NAME(line) : " prefix of the data entry's report.
 std::string SourceLinePrefix(std::string_view name, const RunTimeError& error) {
   return std::string(name) + "(" + std::to_string(error.where().line()) + ") : ";
 }
 
-void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix) {
-  units.console().finishLineQuietly();
-  char head[16];
-  std::snprintf(head, sizeof head, "F%04d", error.code());
-  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
-      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
-  err.flush();
-  units.closeAllQuietly();
-}
-
-namespace {
 // The ending of a run-time error, by the program's kind.
 int EndOnError(const ProgramFrame& frame, FileUnit& units, const RunTimeError& error, std::ostream& err) {
   switch (frame.errorEnding) {

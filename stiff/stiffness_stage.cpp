@@ -285,7 +285,15 @@ void AssembleStiffness(StiffnessStage& stage) {
   ScratchRecordFile& meb = units.scratch(kMebUnit);
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
-    MemberGeometryRecord geometry{m.MNO, m.MJA, m.MJB, 0.0f, 0.0f, m.IPIN1, m.IPIN2, {}, m.RLEN1, m.RLEN2, m.MSEC};
+    // A link keeps zeros for its length, weight and axes.
+    MemberGeometryRecord geometry{.MNO = m.MNO,
+                                  .MJA = m.MJA,
+                                  .MJB = m.MJB,
+                                  .IPIN1 = m.IPIN1,
+                                  .IPIN2 = m.IPIN2,
+                                  .RLEN1 = m.RLEN1,
+                                  .RLEN2 = m.RLEN2,
+                                  .MSEC = m.MSEC};
     if (stage.isRigidLink(m)) {
       WriteRecord(meb, geometry);
       continue;
@@ -387,9 +395,18 @@ void WriteStageSummary(StiffnessStage& stage) {
 
   units.open(kCountsUnit, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   stage.ISOLVE = stage.profile.NBAND <= 126 ? -1 : 1;
-  const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0,
-                                    stage.NLC,  n.NEQ,        stage.IFLAG0,        stage.ISOLVE,
-                                    n.IS0,      n.N99,        stage.NZL,           stage.profile.DENS};
+  const AnalysisCountsRecord counts{.NTOT = stage.NTOT,
+                                    .NSTIFF = stage.NSTIFF,
+                                    .NBAND = stage.profile.NBAND,
+                                    .IR0 = n.IR0,
+                                    .NLC = stage.NLC,
+                                    .NEQ = n.NEQ,
+                                    .IFLAG0 = stage.IFLAG0,
+                                    .ISOLVE = stage.ISOLVE,
+                                    .IS0 = n.IS0,
+                                    .N99 = n.N99,
+                                    .NZL = stage.NZL,
+                                    .DENS = stage.profile.DENS};
   WriteRecord(units.scratch(kCountsUnit), counts);
   units.close(kCountsUnit);
 }
