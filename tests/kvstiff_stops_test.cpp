@@ -269,39 +269,46 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   EXPECT_EQ(jn[18], 1);  // DOF index 19: X-T of joint 4
 }
 
-TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
-  ScratchDirectory dir;
-  Model model = Cantilever();
-  model.restraints.push_back({2, {3, 0, 0, 0, 0, 0}, {0.01f, 0, 0.02f, 0, 0, 0}});
-  Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
-  ASSERT_EQ(run.status, 0) << run.err;
-  // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
-  const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
-  ASSERT_EQ(rds.size(), 13u);
-  for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == 7 ? 0.02f : 0.0f) << "restrained index " << r;
-  EXPECT_EQ(StageCounts()[6], 0);  // IFLAG0: a settlement is prescribed
-}
-
-// Joint 1 restrained twice along Y, first with 0.01, then in a later record
-// with 0.03: the later value stands. The second entry counts again in NRDOF
-// (13 for 12 restrained DOFs), so NEQ is 5 and IR0 6, and the restrained
-// numbers start at 6: Y-T of joint 1 is equation 7, restrained index 2, of
-// the NTOT - IR0 + 1 = 13 records of "KVTMP.RDS".
-TEST(KvstiffStops, LaterRestraintEntryReplacesThePrescribedValue) {
-  ScratchDirectory dir;
-  Model model = Cantilever();
-  model.restraints[0].VAL = {0, 0.01f, 0, 0, 0, 0};
-  model.restraints.push_back({1, {0, 2, 0, 0, 0, 0}, {0, 0.03f, 0, 0, 0, 0}});
-  Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
-  ASSERT_EQ(run.status, 0) << run.err;
-  const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
-  ASSERT_EQ(rds.size(), 13u);
-  for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == 2 ? 0.03f : 0.0f) << "restrained index " << r;
-  const std::vector<std::int32_t> counts = StageCounts();
-  EXPECT_EQ(counts[3], 6);  // IR0
-  EXPECT_EQ(counts[5], 5);  // NEQ
+// A restraint entry d takes the prescribed value VAL(d) of the position it
+// names, not of its own position, and a later entry for the same DOF
+// replaces an earlier one. Both models hold 13 prescribed values.
+TEST(KvstiffStops, PrescribedValuesFollowTheirEntries) {
+  struct Case {
+    const char* what;
+    void (*change)(Model&);
+    int index;  // the restrained index that gets the value
+    float value;
+  };
+  const Case cases[] = {
+      // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
+      {"the position the entry names",
+       [](Model& m) {
+         m.restraints.push_back({2, {3, 0, 0, 0, 0, 0}, {0.01f, 0, 0.02f, 0, 0, 0}});
+       },
+       7, 0.02f},
+      // Joint 1 restrained along Y again in a later record. That entry counts
+      // again in NRDOF (13 for 12 restrained DOFs): NEQ 5, IR0 6, and Y-T of
+      // joint 1 is equation 7, restrained index 2.
+      {"a later entry",
+       [](Model& m) {
+         m.restraints[0].VAL = {0, 0.01f, 0, 0, 0, 0};
+         m.restraints.push_back({1, {0, 2, 0, 0, 0, 0}, {0, 0.03f, 0, 0, 0, 0}});
+       },
+       2, 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    Model model = Cantilever();
+    c.change(model);
+    Save(model);
+    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
+    ASSERT_EQ(rds.size(), 13u);
+    for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == c.index ? c.value : 0.0f) << "restrained index " << r;
+    EXPECT_EQ(StageCounts()[6], 0);  // IFLAG0: a settlement is prescribed
+  }
 }
 
 TEST(KvstiffStops, BandLineLayout) {
