@@ -98,26 +98,42 @@ TEST(KvstiffEndings, ConsoleThatRefusesItsWritesEndsLikeARefusedWrite) {
     SCOPED_TRACE(c.report);
     ScratchDirectory dir;
     testing::CopyExample("cantilever");
-    const ProgramRun run = RunBuiltProgram("KVSTIFF", "", {.out = c.out, .limits = {}});
+    testing::RunSettings settings;
+    settings.out = c.out;
+    const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.report);
     EXPECT_EQ(ReadScratchRecords<AnalysisCountsRecord>(kAnalysisCountsFile).size(), 1u);
   }
 }
 
-// Started without standard output, the stage must not write the console's
-// text into the file that would take its place: here "KVMOD.NOD", open when
-// its bad field ends the run and the report finishes the console's line.
-TEST(KvstiffEndings, ClosedStandardOutputLeavesTheModelFilesAlone) {
-  ScratchDirectory dir;
-  testing::Save(testing::Cantilever());
-  std::string joints = FileBytes(kJointFile);
-  joints.replace(joints.find("120.000"), 7, "12x.000");
-  testing::WriteFile(kJointFile, joints);
-  const ProgramRun run = RunBuiltProgram("KVSTIFF", "", {.out = StandardOutput::Closed, .limits = {}});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "\r\nrun-time error F6103: READ(KVMOD.NOD)\r\n- invalid real number\r\n");
-  EXPECT_EQ(FileBytes(kJointFile), joints);
+// Started without standard output or standard error, the stage must not
+// write the console's text or its report into the file that would take the
+// stream's place: here "KVMOD.NOD", open when its bad field ends the run.
+TEST(KvstiffEndings, ClosedStandardStreamsLeaveTheModelFilesAlone) {
+  const char* const kReport = "\r\nrun-time error F6103: READ(KVMOD.NOD)\r\n- invalid real number\r\n";
+  struct Case {
+    StandardOutput out, err;
+    const char* report;
+  };
+  const Case cases[] = {
+      {StandardOutput::Closed, StandardOutput::Captured, kReport},
+      {StandardOutput::Captured, StandardOutput::Closed, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    testing::Save(testing::Cantilever());
+    std::string joints = FileBytes(kJointFile);
+    joints.replace(joints.find("120.000"), 7, "12x.000");
+    testing::WriteFile(kJointFile, joints);
+    testing::RunSettings settings;
+    settings.out = c.out;
+    settings.err = c.err;
+    const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.report);
+    EXPECT_EQ(FileBytes(kJointFile), joints);
+  }
 }
 
 // A limit of 4096 bytes: every file of the space frame fits it but
@@ -126,7 +142,9 @@ TEST(KvstiffEndings, ClosedStandardOutputLeavesTheModelFilesAlone) {
 TEST(KvstiffEndings, FileSizeLimitRefusesTheWriteOfTheFileThatPassesIt) {
   ScratchDirectory dir;
   testing::CopyExample("spaceframe");
-  const ProgramRun run = RunBuiltProgram("KVSTIFF", "", {.limits = {{RLIMIT_FSIZE, 4096}}});
+  testing::RunSettings settings;
+  settings.limits = {{RLIMIT_FSIZE, 4096}};
+  const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6422: WRITE(KVTMP.EST)\r\n- write refused: disk full\r\n");
@@ -147,7 +165,9 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
   }
   auto runWithin = [](rlim_t bytes) {
     for (const ScratchFileEntry& file : kScratchFiles) std::filesystem::remove(file.name);
-    return RunBuiltProgram("KVSTIFF", "", {.out = StandardOutput::Captured, .limits = {{RLIMIT_AS, bytes}}});
+    testing::RunSettings settings;
+    settings.limits = {{RLIMIT_AS, bytes}};
+    return RunBuiltProgram("KVSTIFF", "", settings);
   };
   // The loader's refusal: the program never started.
   auto refusedByLoader = [](const ProgramRun& run) {

@@ -78,9 +78,9 @@ struct ProgramRun {
   std::string err;
 };
 
-// Where a built program's standard output goes.
+// Where a built program's standard output or standard error goes.
 enum class StandardOutput {
-  Captured,  // a file, read back into ProgramRun::out
+  Captured,  // a file, read back into ProgramRun::out or ProgramRun::err
   Full,      // the device that refuses every write as the disk being full
   Closed,    // no descriptor at all
 };
@@ -88,6 +88,7 @@ enum class StandardOutput {
 // How a built program is started besides its standard input.
 struct RunSettings {
   StandardOutput out = StandardOutput::Captured;
+  StandardOutput err = StandardOutput::Captured;
   // Limits set in the program's process before it starts, such as
   // {RLIMIT_FSIZE, 1024}: both the soft and the hard limit.
   std::vector<std::pair<int, rlim_t>> limits;
@@ -109,13 +110,16 @@ inline ProgramRun RunBuiltProgram(const std::string& name, const std::string& in
       if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(126);
       ::close(opened);
     };
+    auto output = [&connect](StandardOutput how, const char* file, int fd) {
+      switch (how) {
+        case StandardOutput::Captured: connect(file, O_WRONLY | O_CREAT | O_TRUNC, fd); break;
+        case StandardOutput::Full: connect("/dev/full", O_WRONLY, fd); break;
+        case StandardOutput::Closed: ::close(fd); break;
+      }
+    };
     connect(".stdin", O_RDONLY, STDIN_FILENO);
-    switch (settings.out) {
-      case StandardOutput::Captured: connect(".stdout", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO); break;
-      case StandardOutput::Full: connect("/dev/full", O_WRONLY, STDOUT_FILENO); break;
-      case StandardOutput::Closed: ::close(STDOUT_FILENO); break;
-    }
-    connect(".stderr", O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+    output(settings.out, ".stdout", STDOUT_FILENO);
+    output(settings.err, ".stderr", STDERR_FILENO);
     for (std::size_t i = 0; i < limits.size(); ++i) {
       if (::setrlimit(settings.limits[i].first, &limits[i]) != 0) ::_exit(126);
     }
