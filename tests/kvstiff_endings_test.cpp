@@ -187,11 +187,14 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
   const rlim_t completes = least(0, kLarge, [](const ProgramRun& run) { return run.status == 0; });
   const rlim_t starts = least(0, completes, [&](const ProgramRun& run) { return !refusedByLoader(run); });
 
+  // A few pages off either edge: where the stack lands can move each edge
+  // by a page from one run to the next.
+  constexpr rlim_t kMargin = 16 * 1024;
   std::vector<rlim_t> limits;
-  for (rlim_t above = 0; above <= 256 * 1024 && starts + above < completes; above += 8 * 1024) {
+  for (rlim_t above = kMargin; above <= 256 * 1024 && starts + above + kMargin < completes; above += 8 * 1024) {
     limits.push_back(starts + above);
   }
-  for (rlim_t below = 4096; completes - below > starts; below *= 2) limits.push_back(completes - below);
+  for (rlim_t below = kMargin; completes - below > starts + kMargin; below *= 2) limits.push_back(completes - below);
   for (const rlim_t limit : limits) {
     SCOPED_TRACE(::testing::Message() << "address space " << limit / 1024 << " KiB");
     const ProgramRun run = runWithin(limit);
