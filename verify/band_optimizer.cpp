@@ -189,6 +189,16 @@ std::int32_t BestStartJoint(BandOptimizer& optimizer) {
   return bestStart;
 }
 
+void ChooseNumbering(BandOptimizer& optimizer) {
+  NumberFromStartJoint(optimizer, 0);
+  const std::int32_t currentMeasure = NumberingBandWidth(optimizer);
+  const std::int32_t start = BestStartJoint(optimizer);
+  NumberFromStartJoint(optimizer, start);
+  // A renumbering is meant to narrow the band: when the best start would
+  // widen it, the kept joints stay in their current order.
+  if (start != 0 && NumberingBandWidth(optimizer) > currentMeasure) NumberFromStartJoint(optimizer, 0);
+}
+
 void OrderKeptJoints(BandOptimizer& optimizer) {
   for (std::size_t k = 0; k < optimizer.numberedJoint.size(); ++k) {
     optimizer.newOrder[k] = optimizer.compactJoint[Slot(optimizer.numberedJoint[k])];
@@ -256,7 +266,7 @@ void OptimizeBand(FileUnit& units) {
   }
 
   CompactJointList(optimizer);
-  NumberFromStartJoint(optimizer, BestStartJoint(optimizer));
+  ChooseNumbering(optimizer);
   WriteRenumberedJoints(optimizer);
 }
 

@@ -92,6 +92,10 @@ std::int32_t NumberingBandWidth(const BandOptimizer& optimizer);
 // The first start whose measure is the smallest, below kMeasureLimit; 0
 // when no start stays below it.
 std::int32_t BestStartJoint(BandOptimizer& optimizer);
+// The numbering from the best start; the kept joints in their current order
+// when no start stays below kMeasureLimit or the best one would widen the
+// band of the current order.
+void ChooseNumbering(BandOptimizer& optimizer);
 // The new order from the numbering: the kept joints by new number, then the
 // joints set aside.
 void OrderKeptJoints(BandOptimizer& optimizer);
