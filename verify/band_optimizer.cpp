@@ -260,9 +260,7 @@ void OptimizeBand(FileUnit& units) {
   for (std::int32_t i = 1; i <= size.NRJ; ++i) {
     RestraintRecord record;
     mr::ReadRestraintCode(units, kLoadUnit, record, k16);
-    std::int32_t entrySum = 0;
-    for (const std::int32_t entry : record.IREST) entrySum += entry;
-    if (entrySum == 21) SetAsideFixedJoint(optimizer, record.NODEID);
+    if (EntrySum(record.IREST) == kFullyFixed) SetAsideFixedJoint(optimizer, record.NODEID);
   }
 
   CompactJointList(optimizer);

@@ -50,6 +50,12 @@ void RefuseCountsBeyondTables(ModelCheck& check) {
 
 }  // namespace
 
+std::int32_t EntrySum(const std::array<std::int32_t, 6>& IREST) {
+  std::int32_t sum = 0;
+  for (const std::int32_t entry : IREST) sum += entry;
+  return sum;
+}
+
 void ModelCheck::report(const RecordLayout& layout, const Items& items) {
   RecordWriter::write(units, kErrorUnit, layout, items);
 }
@@ -248,9 +254,7 @@ void CheckRestraints(ModelCheck& check) {
       check.size.NRJ = i - 1;
       break;
     }
-    std::int32_t entrySum = 0;
-    for (const std::int32_t entry : record.IREST) entrySum += entry;
-    check.restraints.push_back({record.NODEID, entrySum});
+    check.restraints.push_back({record.NODEID, EntrySum(record.IREST)});
     // The first joint with the number takes the restraint.
     RestraintInput input{0, record.IREST};
     for (std::size_t j = 0; j < check.joints.size() && input.joint == 0; ++j) {

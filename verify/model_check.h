@@ -3,6 +3,7 @@
 // and then hands over to the band optimiser.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ inline constexpr std::int32_t kMaxRestraints = 1000;
 struct CheckedMember : MemberRecord {
   std::int32_t MJA = 0, MJB = 0, MJZ = 0;
 };
+
+// The sum of a restraint record's six entries; 21 marks a fully fixed joint
+// (entries 1 to 6 in any order, or any others that add up the same).
+inline constexpr std::int32_t kFullyFixed = 21;
+std::int32_t EntrySum(const std::array<std::int32_t, 6>& IREST);
 
 // A restraint record as the check keeps it: its joint number and the sum of
 // its six restraint entries (21 marks a fully fixed joint).

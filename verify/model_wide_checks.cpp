@@ -58,7 +58,7 @@ void CheckConnections(ModelCheck& check) {
   // fixes all six of its degrees of freedom.
   for (const JointRecord* joint : unconnected) {
     const bool fixed = std::any_of(check.restraints.begin(), check.restraints.end(), [&](const CheckedRestraint& r) {
-      return r.NODEID == joint->NODEID && r.entrySum == 21;
+      return r.NODEID == joint->NODEID && r.entrySum == kFullyFixed;
     });
     if (!fixed) check.report(unconnectedLayout, {Item(joint->NODEID)});
   }
