@@ -4,9 +4,11 @@
 // early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/kvverify_support.h"
+#include "verify/model_check.h"
 
 namespace frame::verify {
 namespace {
@@ -291,6 +293,59 @@ TEST(KvverifyErrorList, MoreRestraintEntriesThanDegreesOfFreedomMakeTheActiveMat
                    "     ZERO LENGTH ELEMENTS =     0", "     ACTIVE STIFFNESS ENTRIES =     0",
                    "     INACTIVE STIFFNESS ENTRIES =    72", "     PROBLEM DENSITY FOR SOLUTION =   .0000", "",
                    "     ACTIVE MATRIX TOO LARGE"}));
+}
+
+// Counts that no model within the check's tables reaches: values too wide
+// for their five columns, and the products beyond two thousand million that
+// the size-limit lines report (the second wraps in 32 bits).
+TEST(KvverifyErrorList, StatisticsBeyondTheirColumnsAndTheSizeLimitLines) {
+  struct Case {
+    std::int32_t NTOT, NEQ, IR0, NBAND;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {3600,
+       400,
+       401,
+       300,
+       {"     ACTIVE DOF =   400", "     TOTAL DOF =  3600", "     BANDWIDTH =   300",
+        "     ACTIVE STIFFNESS ENTRIES = *****", "     INACTIVE STIFFNESS ENTRIES = *****"}},
+      {100000,
+       100000,
+       100001,
+       30000,
+       {"     ACTIVE DOF = *****", "     TOTAL DOF = *****", "     BANDWIDTH = 30000",
+        "     ACTIVE STIFFNESS ENTRIES = *****", "     INACTIVE STIFFNESS ENTRIES =     0",
+        "     ACTIVE MATRIX TOO LARGE"}},
+      {100000,
+       0,
+       1,
+       0,
+       {"     ACTIVE DOF =     0", "     TOTAL DOF = *****", "     BANDWIDTH =     0",
+        "     ACTIVE STIFFNESS ENTRIES =     0", "     INACTIVE STIFFNESS ENTRIES = *****",
+        "     INACTIVE MATRIX TOO LARGE"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    testing::QuietUnits quiet;
+    quiet.units.open(kErrorUnit, kErrorFile);
+    ModelCheck check(quiet.units);
+    check.NTOT = c.NTOT;
+    check.numbering.NEQ = c.NEQ;
+    check.numbering.IR0 = c.IR0;
+    check.profile.NBAND = c.NBAND;
+    check.profile.DENS = 0.5f;
+    WriteStatistics(check);
+    quiet.units.close(kErrorUnit);
+    const std::string list = ErrorList();
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = list.find("\r\n" + line + "\r\n", at);
+      EXPECT_NE(at, std::string::npos) << line;
+    }
+    EXPECT_NE(list.find("\r\n     PROBLEM DENSITY FOR SOLUTION =   .5000\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 12 + (c.lines.size() > 5 ? 1 : 0));
+  }
 }
 
 TEST(KvverifyErrorList, LoadFaultsAndTheRecordsAfterThem) {
