@@ -43,16 +43,23 @@ std::string Statistic(const std::string& label) {
   return value;
 }
 
-// One run of the whole program in this process; its exit status.
-int RunCheck(double& wallMs) {
+// Runs a body as a program of the suite in this process, its console
+// unread; its exit status.
+int RunCheckOn(const frame::ProgramBody& body) {
   std::ostringstream screen, err;
   std::istringstream keys;
   frame::ConsoleUnit console(screen, keys);
   frame::FileUnit units(console);
-  const auto start = std::chrono::steady_clock::now();
-  const int status = frame::RunProgram(frame::BatchProgram("KVVERIFY"), units, frame::verify::ModelCheckMain, err);
-  wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const int status = frame::RunProgram(frame::BatchProgram("KVVERIFY"), units, body, err);
   if (status != 0) std::fprintf(stderr, "%s", err.str().c_str());
+  return status;
+}
+
+// One run of the model check; its exit status and wall time.
+int RunCheck(double& wallMs) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = RunCheckOn(frame::verify::ModelCheckMain);
+  wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return status;
 }
 
@@ -60,20 +67,10 @@ int RunCheck(double& wallMs) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-  std::string pattern = (fs::temp_directory_path() / "bench-kvverify-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path directory = pattern;
+  const fs::path directory = fs::temp_directory_path() / ("bench-kvverify-" + std::to_string(::getpid()));
+  fs::create_directories(directory);
   fs::current_path(directory);
-  {
-    std::ostringstream screen;
-    std::istringstream keys;
-    frame::ConsoleUnit console(screen, keys);
-    frame::FileUnit units(console);
-    frame::capacity_model::WriteCapacityModel(units);
-  }
+  if (RunCheckOn(frame::capacity_model::WriteCapacityModel) != 0) return 1;
   const std::string entryOrder = Bytes(frame::kJointFile);
 
   std::vector<double> walls;

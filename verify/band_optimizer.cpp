@@ -16,6 +16,9 @@ namespace {
 
 namespace mr = model_records;
 constexpr IntegerWidth k16 = IntegerWidth::Bits16;
+// The joint file stays open on the model unit for the rewrite; the member
+// and restraint files are read on the unit beside it.
+constexpr int kSecondUnit = kLoadUnit;
 
 std::int32_t Count(std::size_t n) { return static_cast<std::int32_t>(n); }
 std::size_t Slot(std::int32_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
@@ -244,22 +247,22 @@ void OptimizeBand(FileUnit& units) {
   units.rewind(kModelUnit);
   optimizer.newOrder.assign(optimizer.joints.size(), -1);
 
-  units.open(kLoadUnit, kMemberFile, OpenStatus::Old);
+  units.open(kSecondUnit, kMemberFile, OpenStatus::Old);
   optimizer.members.resize(static_cast<std::size_t>(size.NM));
   for (MemberEnds& ends : optimizer.members) {
     MemberRecord member;
-    mr::ReadMemberTopology(units, kLoadUnit, member, k16);
+    mr::ReadMemberTopology(units, kSecondUnit, member, k16);
     ends = {member.JA, member.JB, member.MSEC};
   }
-  units.close(kLoadUnit);
+  units.close(kSecondUnit);
 
   SetAsideLinkSlaves(optimizer);
 
   // The restraint file stays open to the end of the program.
-  units.open(kLoadUnit, kRestraintFile, OpenStatus::Old);
+  units.open(kSecondUnit, kRestraintFile, OpenStatus::Old);
   for (std::int32_t i = 1; i <= size.NRJ; ++i) {
     RestraintRecord record;
-    mr::ReadRestraintCode(units, kLoadUnit, record, k16);
+    mr::ReadRestraintCode(units, kSecondUnit, record, k16);
     if (EntrySum(record.IREST) == kFullyFixed) SetAsideFixedJoint(optimizer, record.NODEID);
   }
 

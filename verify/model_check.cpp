@@ -48,6 +48,21 @@ void RefuseCountsBeyondTables(ModelCheck& check) {
   throw ModelRejected(refusals.front());
 }
 
+// Reads the records of one table, readOne() reading and keeping the next.
+// At the first record that fails within the tolerance its position is
+// listed through shortLayout and the count is lowered to the records read.
+template <typename ReadOne>
+void ReadTable(ModelCheck& check, std::int32_t& count, const RecordLayout& shortLayout, ReadOne readOne,
+               Tolerance tolerance = Tolerance::AnyBadRecord) {
+  for (std::int32_t i = 1; i <= count; ++i) {
+    if (!Tolerated(readOne, tolerance)) {
+      check.report(shortLayout, {Item(i)});
+      count = i - 1;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::int32_t EntrySum(const std::array<std::int32_t, 6>& IREST) {
@@ -110,15 +125,14 @@ void CheckJoints(ModelCheck& check) {
 
   check.report(headLayout, {Item("     *** NODES ***")});
   units.open(kModelUnit, kJointFile);
-  for (std::int32_t i = 1; i <= check.size.NJ; ++i) {
-    JointRecord joint;
-    if (!UntilEndOfFile([&] { mr::ReadJointCoordinates(units, kModelUnit, joint, k16); })) {
-      check.report(shortLayout, {Item(i)});
-      check.size.NJ = i - 1;
-      break;
-    }
-    check.joints.push_back(joint);
-  }
+  ReadTable(
+      check, check.size.NJ, shortLayout,
+      [&] {
+        JointRecord joint;
+        mr::ReadJointCoordinates(units, kModelUnit, joint, k16);
+        check.joints.push_back(joint);
+      },
+      Tolerance::EndOfFile);
 
   const std::vector<JointRecord>& joints = check.joints;
   for (std::size_t i = 0; i < joints.size(); ++i) {
@@ -149,30 +163,20 @@ void CheckMembers(ModelCheck& check) {
   ProblemSize& size = check.size;
   const std::int32_t NREG = size.NREG();
   std::int32_t ordinaryRead = 0, rigidEndRead = 0;
-  for (std::int32_t i = 1; i <= size.NM; ++i) {
+  const std::int32_t counted = size.NM;
+  ReadTable(check, size.NM, shortLayout, [&] {
     CheckedMember member;
-    const bool ordinary = i <= NREG;
-    const bool read = Tolerated([&] {
-      if (ordinary) {
-        BeamElementRecord r;
-        mr::Read(units, kModelUnit, r, k16);
-        static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, r.IPIN1, r.IPIN2, 0.0f, 0.0f};
-      } else {
-        RigidElementRecord r;
-        mr::Read(units, kModelUnit, r, k16);
-        static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2};
-      }
-    });
-    if (!read) {
-      check.report(shortLayout, {Item(i)});
-      size.NM = ordinaryRead + rigidEndRead;
-      size.NRIG = rigidEndRead;
-      break;
-    }
+    const bool ordinary = ordinaryRead + rigidEndRead < NREG;
     if (ordinary) {
+      BeamElementRecord r;
+      mr::Read(units, kModelUnit, r, k16);
+      static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, r.IPIN1, r.IPIN2, 0.0f, 0.0f};
       ++ordinaryRead;
       if (member.MSEC == kRigidLinkSection) ++check.N99;
     } else {
+      RigidElementRecord r;
+      mr::Read(units, kModelUnit, r, k16);
+      static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2};
       ++rigidEndRead;
     }
     // The last joint with the number gives the index.
@@ -184,7 +188,9 @@ void CheckMembers(ModelCheck& check) {
       if (NODEID == member.JZ) member.MJZ = index;
     }
     check.members.push_back(member);
-  }
+  });
+  // Both kinds are lowered to the records read.
+  if (size.NM != counted) size.NRIG = rigidEndRead;
 
   for (const CheckedMember& member : check.members) {
     const auto holders = std::count_if(check.members.begin(), check.members.end(),
@@ -201,20 +207,13 @@ void CheckSections(ModelCheck& check) {
 
   check.report(headLayout);
   units.open(kModelUnit, kSectionFile);
-  for (std::int32_t i = 1; i <= check.size.NSEC; ++i) {
+  ReadTable(check, check.size.NSEC, shortLayout, [&] {
     SectionRecord section;
     StressPointRecord points;
-    const bool read = Tolerated([&] {
-      mr::Read(units, kModelUnit, section, k16);
-      mr::Read(units, kModelUnit, points);
-    });
-    if (!read) {
-      check.report(shortLayout, {Item(i)});
-      check.size.NSEC = i - 1;
-      break;
-    }
+    mr::Read(units, kModelUnit, section, k16);
+    mr::Read(units, kModelUnit, points);
     check.sections.push_back(section);
-  }
+  });
   units.close(kModelUnit);
 }
 
@@ -225,15 +224,11 @@ void CheckMaterials(ModelCheck& check) {
 
   check.report(headLayout);
   units.open(kModelUnit, kMaterialFile);
-  for (std::int32_t i = 1; i <= check.size.NMAT; ++i) {
+  ReadTable(check, check.size.NMAT, shortLayout, [&] {
     MaterialRecord material;
-    if (!Tolerated([&] { mr::Read(units, kModelUnit, material, k16); })) {
-      check.report(shortLayout, {Item(i)});
-      check.size.NMAT = i - 1;
-      break;
-    }
+    mr::Read(units, kModelUnit, material, k16);
     check.materials.push_back(material);
-  }
+  });
   units.close(kModelUnit);
 }
 
@@ -247,21 +242,17 @@ void CheckRestraints(ModelCheck& check) {
   check.report(headLayout);
   // The restraint file stays open until the row profile is written.
   units.open(kModelUnit, kRestraintFile);
-  for (std::int32_t i = 1; i <= check.size.NRJ; ++i) {
+  ReadTable(check, check.size.NRJ, shortLayout, [&] {
     RestraintRecord record;
-    if (!Tolerated([&] { mr::Read(units, kModelUnit, record, k16); })) {
-      check.report(shortLayout, {Item(i)});
-      check.size.NRJ = i - 1;
-      break;
-    }
+    mr::Read(units, kModelUnit, record, k16);
     check.restraints.push_back({record.NODEID, EntrySum(record.IREST)});
-    // The first joint with the number takes the restraint.
+    // The first joint with the number takes the restraint, at once.
     RestraintInput input{0, record.IREST};
     for (std::size_t j = 0; j < check.joints.size() && input.joint == 0; ++j) {
       if (check.joints[j].NODEID == record.NODEID) input.joint = Count(j + 1);
     }
     check.NRDOF += MarkRestrainedDofs(std::span<const RestraintInput>(&input, 1), check.DofStatus);
-  }
+  });
 }
 
 void CheckLoads(ModelCheck& check) {

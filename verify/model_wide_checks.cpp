@@ -176,9 +176,8 @@ void ListMemberBands(ModelCheck& check) {
   // the first NM are listed.
   for (std::int32_t i = 1; i <= check.size.NM; ++i) {
     std::int16_t MNO = 0, span = 0;
-    if (!UntilEndOfFile([&] {
-          RecordReader::read(units, kBandUnit, bandLayout, {Item::Into(MNO), Item::Into(span)});
-        })) {
+    const auto read = [&] { RecordReader::read(units, kBandUnit, bandLayout, {Item::Into(MNO), Item::Into(span)}); };
+    if (!Tolerated(read, Tolerance::EndOfFile)) {
       break;
     }
     check.report(bandLayout, {Item(MNO), Item(span)});

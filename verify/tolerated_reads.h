@@ -6,28 +6,22 @@
 
 namespace frame::verify {
 
-// Runs a read: true when the record was read, false when the file ended or a
-// field could not be read. Any other failure still ends the program.
-template <typename Read>
-bool Tolerated(Read read) {
-  try {
-    read();
-    return true;
-  } catch (const RunTimeError& error) {
-    if (error.statement() != Statement::Read) throw;
-    return false;
-  }
-}
+// Which failures of a read the check goes on from.
+enum class Tolerance {
+  EndOfFile,    // only the end of the file: an unreadable field still ends the program
+  AnyBadRecord  // the end of the file or a field that cannot be read
+};
 
-// The same, tolerating only the end of the file: an unreadable field still
-// ends the program.
+// Runs a read: true when the record was read, false when it failed in a way
+// the tolerance allows. Any other failure still ends the program.
 template <typename Read>
-bool UntilEndOfFile(Read read) {
+bool Tolerated(Read read, Tolerance tolerance = Tolerance::AnyBadRecord) {
   try {
     read();
     return true;
   } catch (const RunTimeError& error) {
-    if (error.statement() != Statement::Read || error.code() != code::kEndOfFile) throw;
+    const bool allowed = tolerance == Tolerance::AnyBadRecord || error.code() == code::kEndOfFile;
+    if (error.statement() != Statement::Read || !allowed) throw;
     return false;
   }
 }
