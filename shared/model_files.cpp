@@ -200,13 +200,25 @@ MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
   if (rigidEnd) {
     RigidElementRecord r;
     Read(units, unit, r);
-    return {.MNO = r.MNO, .JA = r.JA, .JB = r.JB, .JZ = r.JZ, .MSEC = r.MSEC, .MMAT = r.MMAT,
-            .RLEN1 = r.RLEN1, .RLEN2 = r.RLEN2};
+    return {.MNO = r.MNO,
+            .JA = r.JA,
+            .JB = r.JB,
+            .JZ = r.JZ,
+            .MSEC = r.MSEC,
+            .MMAT = r.MMAT,
+            .RLEN1 = r.RLEN1,
+            .RLEN2 = r.RLEN2};
   }
   BeamElementRecord b;
   Read(units, unit, b);
-  return {.MNO = b.MNO, .JA = b.JA, .JB = b.JB, .JZ = b.JZ, .MSEC = b.MSEC, .MMAT = b.MMAT,
-          .IPIN1 = b.IPIN1, .IPIN2 = b.IPIN2};
+  return {.MNO = b.MNO,
+          .JA = b.JA,
+          .JB = b.JB,
+          .JZ = b.JZ,
+          .MSEC = b.MSEC,
+          .MMAT = b.MMAT,
+          .IPIN1 = b.IPIN1,
+          .IPIN2 = b.IPIN2};
 }
 
 void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {
@@ -396,9 +408,25 @@ void WriteModel(FileUnit& units, const Model& model, int unit) {
   for (std::size_t i = 0; i < model.members.size(); ++i) {
     const MemberRecord& m = model.members[i];
     if (i < ordinary) {
-      mr::Write(units, unit, BeamElementRecord{m.MNO, m.JA, m.JB, m.JZ, m.MSEC, m.MMAT, m.IPIN1, m.IPIN2});
+      mr::Write(units, unit,
+                BeamElementRecord{.MNO = m.MNO,
+                                  .JA = m.JA,
+                                  .JB = m.JB,
+                                  .JZ = m.JZ,
+                                  .MSEC = m.MSEC,
+                                  .MMAT = m.MMAT,
+                                  .IPIN1 = m.IPIN1,
+                                  .IPIN2 = m.IPIN2});
     } else {
-      mr::Write(units, unit, RigidElementRecord{m.MNO, m.JA, m.JB, m.JZ, m.MSEC, m.MMAT, m.RLEN1, m.RLEN2});
+      mr::Write(units, unit,
+                RigidElementRecord{.MNO = m.MNO,
+                                   .JA = m.JA,
+                                   .JB = m.JB,
+                                   .JZ = m.JZ,
+                                   .MSEC = m.MSEC,
+                                   .MMAT = m.MMAT,
+                                   .RLEN1 = m.RLEN1,
+                                   .RLEN2 = m.RLEN2});
     }
   }
   units.close(unit);

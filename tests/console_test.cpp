@@ -94,6 +94,25 @@ TEST(FatalErrorReport, NamesCodeStatementUnitAndMessage) {
   EXPECT_EQ(err.str(), "\r\nrun-time error F6415: OPEN(KVTMP.EST)\r\n- file already exists\r\n");
 }
 
+// The data entry's report names the program and the source line that
+// raised the error before "run-time error".
+TEST(FatalErrorReport, DataEntryPrefixesProgramAndSourceLine) {
+  ConsoleFixture f;
+  FileUnit units(f.console);
+  std::ostringstream err;
+  int line = 0;
+  const int status = RunProgram(
+      DataEntryProgram("KVENTRY"), units,
+      [&line](FileUnit&) {
+        line = __LINE__ + 1;
+        throw RunTimeError(code::kFileMissing, Statement::Open, "KVMOD.GEN");
+      },
+      err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "\r\nKVENTRY(" + std::to_string(line) +
+                           ") : run-time error F6416: OPEN(KVMOD.GEN)\r\n- file not found\r\n");
+}
+
 // Kept out of the optimiser's reach so that the division happens at run time.
 float Divide(float a, float b) {
   volatile float x = a;
