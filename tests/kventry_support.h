@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/forces_test_support.h"
 #include "tests/test_support.h"
 
 namespace frame::testing {
@@ -77,18 +78,7 @@ inline std::string MenuScreen() {
 inline const std::string kStopText = "Stop - Program terminated.\r\n\r\n";
 
 // The records of a text file, without their line ends.
-inline std::vector<std::string> Records(const std::string& name) {
-  std::vector<std::string> records;
-  const std::string bytes = FileBytes(name);
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    records.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return records;
-}
+inline std::vector<std::string> Records(const std::string& name) { return ReportRecords(FileBytes(name)); }
 
 inline std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
