@@ -227,6 +227,13 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
     fedisableexcept(FE_ALL_EXCEPT);
     units.writeOutAfterTrap();
     units.console().finishLineQuietly();
+    if (frame.errorEnding == ErrorEnding::ErrorHaltScreen) {
+      // The menu programs stop on an arithmetic fault or a lack of memory
+      // as on any other run-time error: with their halt and status 0.
+      EndOnError(frame, units, RunTimeError(nn == kMemoryExhausted ? code::kNoMemory : code::kArithmeticFault), err);
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
     if (nn == kMemoryExhausted) {
       WriteMemoryReport(frame.name, err);
     } else {

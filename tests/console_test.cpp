@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "shared/program_stop.h"
@@ -141,6 +142,24 @@ TEST(FloatingPointMode, TrapsEndTheProgramWithTheirReport) {
         Divide(3e38f, 1e-3f);
       },
       ::testing::ExitedWithCode(132), "M6104: MATH\r\n- floating-point error: overflow");
+}
+
+// A menu program's halt that shows what it was given where a death test sees it.
+void HaltOnStandardError(FileUnit&, const RunTimeError& error) { std::fprintf(stderr, "HALT %d\n", error.code()); }
+
+TEST(FloatingPointMode, AMenuProgramHaltsOnATrapWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EnableFloatingPointTraps();
+        ConsoleFixture f;
+        FileUnit units(f.console);
+        std::ostringstream err;
+        RunProgram(
+            MenuProgram("TEST", &HaltOnStandardError), units, [](FileUnit&) { Divide(1.0f, 0.0f); }, err);
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(0), "HALT 6190");
 }
 
 TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {
