@@ -16,6 +16,7 @@
 #include "platform/picture_file.h"
 #include "platform/printer_device.h"
 #include "tests/kvdraw_support.h"
+#include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 
 #if FRAME_HAVE_PNG
@@ -140,6 +141,34 @@ TEST(KvdrawProgram, ATooLargeJointNumberIsRefusedOnTheScreen) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("* CANNOT DRAW: JOINT NUMBER 1200 IS OUTSIDE 0 TO 1000 - HIT ANY KEY"), std::string::npos);
   EXPECT_EQ(run.err, "");
+}
+
+TEST(KvdrawProgram, OverAPlainTerminalTheQuestionsShowAndTheTerminalComesBack) {
+  ScratchDirectory scratch;
+  WriteModel(testing::BoxJoints(), kMembers);
+  frame::testing::PtySession session(std::string(FRAME_BIN_DIR) + "/KVDRAW", {"DISPLAY"});
+  ASSERT_TRUE(session.waitForText("3-D PLOT ROUTINE"));
+  session.send("4");
+  // The plot's bottom row on the terminal's bottom row, the cursor after it.
+  ASSERT_TRUE(session.waitUntil(
+      [](const frame::testing::VirtualScreen& s) { return s.rowHolds(25, "* ENTER NODE & VIEW DIRECTION ---> "); }));
+  session.send("12");
+  ASSERT_TRUE(session.waitForText("---> 12"));
+  session.send("X\r");
+  ASSERT_TRUE(session.waitUntil([](const frame::testing::VirtualScreen& s) {
+    return s.text(25, 1, 35) == "* ENTER NODE & VIEW DIRECTION ---> ";
+  }));
+  if (platform::PictureFilesBuilt()) {
+    EXPECT_TRUE(session.screen().rowHolds(1, "PLOT: KVPLOT01.PNG")) << session.screen().dump();
+  }
+  EXPECT_EQ(session.screen().cursorRow(), 25);
+  EXPECT_EQ(session.screen().cursorColumn(), 36);
+  session.send("\r");
+  ASSERT_TRUE(session.waitForText(" 6  EXIT "));
+  session.send("6");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_NE(session.modes().c_lflag & ECHO, 0u);
+  EXPECT_NE(session.modes().c_lflag & ICANON, 0u);
 }
 
 // Whether a program is on the search path.
