@@ -32,6 +32,7 @@ std::string_view ErrorHaltText(int code) {
     case code::kEndOfFile:
     case code::kRecordTooShort: return "Input past end of file";
     case code::kNoMemory: return "Out of memory";
+    case code::kRealOutOfRange: return "Overflow";
     case platform::code::kIllegalFunctionCall: return "Illegal function call";
     case code::kDiskFull: return "Disk full";
     case code::kAccessDenied:
