@@ -3,8 +3,9 @@
 // the time that writing the same scratch bytes through the page cache
 // takes, the floor that the stage's file work is measured against.
 //
-// Usage: bench_kvstiff [path of KVSTIFF [rounds]]; the default program is
-// KVSTIFF in the build directory above this program's own directory.
+// Usage: bench_kvstiff [path of KVSTIFF [rounds]]; the default program (also
+// for an empty path) is KVSTIFF in the build directory above this program's
+// own directory.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -188,7 +189,8 @@ std::string DefaultProgram(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(DefaultProgram(argv[0]))).string();
+  const bool named = argc > 1 && argv[1][0] != '\0';
+  const std::string program = fs::absolute(named ? fs::path(argv[1]) : fs::path(DefaultProgram(argv[0]))).string();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   if (!fs::exists(program)) {
     std::fprintf(stderr, "no program %s\n", program.c_str());

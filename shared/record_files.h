@@ -92,28 +92,24 @@ class DirectRecordFile {
 
   // Writes record r; fewer bytes than the record length are zero-filled.
   void writeRecord(std::int64_t r, std::span<const std::byte> bytes) {
-    const std::uint64_t k = InWindow(r, windowFirst_);
-    if (k < windowCount_ && bytes.size() == recordLength_) {
-      std::memcpy(windowRecords_ + k * recordLength_, bytes.data(), recordLength_);
-      current_->dirty = true;
-      if (k >= readableCount_) {
-        // The record lies past the end of the file: the file grows to it.
-        readableCount_ = k + 1;
-        size_ = r * static_cast<std::int64_t>(recordLength_);
+    if (bytes.size() == recordLength_) {
+      if (char* record = writable(r)) {
+        std::memcpy(record, bytes.data(), recordLength_);
+        next_ = r + 1;
+        return;
       }
-      next_ = r + 1;
-      return;
     }
     writeThroughCache(r, bytes);
   }
   // Reads the leading bytes of record r. F6501 beyond the end of the file,
   // F6311 for a record number below 1, F6508 for more bytes than a record.
   void readRecord(std::int64_t r, std::span<std::byte> out) {
-    const std::uint64_t k = InWindow(r, windowFirst_);
-    if (k < readableCount_ && out.size() - 1 < recordLength_) {
-      std::memcpy(out.data(), windowRecords_ + k * recordLength_, out.size());
-      next_ = r + 1;
-      return;
+    if (out.size() - 1 < recordLength_) {
+      if (const char* record = readable(r)) {
+        std::memcpy(out.data(), record, out.size());
+        next_ = r + 1;
+        return;
+      }
     }
     readThroughCache(r, out);
   }
@@ -126,9 +122,15 @@ class DirectRecordFile {
   // cache, and past its end the file is extended, which costs no copy.
   void writeZeros(std::int64_t first, std::int64_t last);
 
+  // A record that holds one float, read and written without a record buffer.
   float readFloat(std::int64_t r) {
     float v;
-    readRecord(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+    if (const char* record = readable(r); record != nullptr && recordLength_ >= sizeof v) {
+      std::memcpy(&v, record, sizeof v);
+      next_ = r + 1;
+    } else {
+      readThroughCache(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+    }
     return v;
   }
   void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
@@ -149,8 +151,26 @@ class DirectRecordFile {
 
   // Position of record r among the records of the window; a record number
   // before the window wraps round to a large value.
-  static std::uint64_t InWindow(std::int64_t r, std::int64_t first) {
-    return static_cast<std::uint64_t>(r) - static_cast<std::uint64_t>(first);
+  std::uint64_t inWindow(std::int64_t r) const {
+    return static_cast<std::uint64_t>(r) - static_cast<std::uint64_t>(windowFirst_);
+  }
+  // The bytes of record r when it lies whole in the window and inside the
+  // file, else nullptr.
+  const char* readable(std::int64_t r) const {
+    const std::uint64_t k = inWindow(r);
+    return k < readableCount_ ? windowRecords_ + k * recordLength_ : nullptr;
+  }
+  // The bytes of record r, to be written, when it lies whole in the window;
+  // the file grows when the record lies past its end.
+  char* writable(std::int64_t r) {
+    const std::uint64_t k = inWindow(r);
+    if (k >= windowCount_) return nullptr;
+    current_->dirty = true;
+    if (k >= readableCount_) {
+      readableCount_ = k + 1;
+      size_ = r * static_cast<std::int64_t>(recordLength_);
+    }
+    return windowRecords_ + k * recordLength_;
   }
   void writeThroughCache(std::int64_t r, std::span<const std::byte> bytes);
   void readThroughCache(std::int64_t r, std::span<std::byte> out);
