@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "shared/file_unit.h"
@@ -394,39 +395,16 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   EXPECT_EQ(FileBytes("KVMOD.NOD"), "x\r\n");
 }
 
-// Writes past a file size limit of 100 bytes; exits 0 when the unit
+// Runs writes under a file size limit of 100 bytes; exits 0 when the unit
 // reported the refused write as a full disk.
-[[noreturn]] void WritePastTheSizeLimit() {
+[[noreturn]] void PastTheSizeLimit(const std::function<void(FileUnit&)>& writes) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   setrlimit(RLIMIT_FSIZE, &limit);
   testing::QuietUnits quiet;
-  FileUnit& units = quiet.units;
   int code = 0;
   try {
-    units.open(1, "KVSTIFF.OUT");
-    for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
-    units.close(1);
-  } catch (const RunTimeError& error) {
-    code = error.code();
-    std::fputs(error.what(), stderr);
-  }
-  std::exit(code == code::kDiskFull ? 0 : 1);
-}
-
-// Zero-fills a direct file past a file size limit of 100 bytes; exits 0
-// when closing it reported the refused extension as a full disk.
-[[noreturn]] void ZeroFillPastTheSizeLimit() {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{100, 100};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  testing::QuietUnits quiet;
-  FileUnit& units = quiet.units;
-  int code = 0;
-  try {
-    units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
-    units.direct(6).writeZeros(1, 1000);
-    units.close(6);
+    writes(quiet.units);
   } catch (const RunTimeError& error) {
     code = error.code();
     std::fputs(error.what(), stderr);
@@ -469,8 +447,19 @@ TEST(FileUnitDeath, ReadOnlyFileCanBeReadButNotWritten) {
 TEST(FileUnitDeath, RefusedWriteIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  EXPECT_EXIT(WritePastTheSizeLimit(), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
-  EXPECT_EXIT(ZeroFillPastTheSizeLimit(), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.FSM\\)");
+  const auto writeText = [](FileUnit& units) {
+    units.open(1, "KVSTIFF.OUT");
+    for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
+    units.close(1);
+  };
+  EXPECT_EXIT(PastTheSizeLimit(writeText), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
+  // Zero records past the end extend the file when it is closed.
+  const auto zeroFill = [](FileUnit& units) {
+    units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
+    units.direct(6).writeZeros(1, 1000);
+    units.close(6);
+  };
+  EXPECT_EXIT(PastTheSizeLimit(zeroFill), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.FSM\\)");
 }
 
 }  // namespace
