@@ -315,6 +315,12 @@ void DirectRecordFile::readThroughCache(std::int64_t r, std::span<std::byte> out
   next_ = r + 1;
 }
 
+float DirectRecordFile::readFloatThroughCache(std::int64_t r) {
+  float v;
+  readThroughCache(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+  return v;
+}
+
 void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
   if (last < first) return;
   if (first < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);

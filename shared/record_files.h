@@ -105,8 +105,8 @@ class DirectRecordFile {
   // F6311 for a record number below 1, F6508 for more bytes than a record.
   void readRecord(std::int64_t r, std::span<std::byte> out) {
     if (out.size() - 1 < recordLength_) {
-      if (const char* record = readable(r)) {
-        std::memcpy(out.data(), record, out.size());
+      if (readable(r)) {
+        std::memcpy(out.data(), recordAt(r), out.size());
         next_ = r + 1;
         return;
       }
@@ -124,14 +124,13 @@ class DirectRecordFile {
 
   // A record that holds one float, read and written without a record buffer.
   float readFloat(std::int64_t r) {
-    float v;
-    if (const char* record = readable(r); record != nullptr && recordLength_ >= sizeof v) {
-      std::memcpy(&v, record, sizeof v);
+    if (readable(r) && recordLength_ >= sizeof(float)) {
+      float v;
+      std::memcpy(&v, recordAt(r), sizeof v);
       next_ = r + 1;
-    } else {
-      readThroughCache(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+      return v;
     }
-    return v;
+    return readFloatThroughCache(r);
   }
   void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
 
@@ -154,12 +153,10 @@ class DirectRecordFile {
   std::uint64_t inWindow(std::int64_t r) const {
     return static_cast<std::uint64_t>(r) - static_cast<std::uint64_t>(windowFirst_);
   }
-  // The bytes of record r when it lies whole in the window and inside the
-  // file, else nullptr.
-  const char* readable(std::int64_t r) const {
-    const std::uint64_t k = inWindow(r);
-    return k < readableCount_ ? windowRecords_ + k * recordLength_ : nullptr;
-  }
+  // Whether record r lies whole in the window and inside the file.
+  bool readable(std::int64_t r) const { return inWindow(r) < readableCount_; }
+  // The bytes of record r in the window.
+  char* recordAt(std::int64_t r) const { return windowRecords_ + inWindow(r) * recordLength_; }
   // The bytes of record r, to be written, when it lies whole in the window;
   // the file grows when the record lies past its end.
   char* writable(std::int64_t r) {
@@ -174,6 +171,7 @@ class DirectRecordFile {
   }
   void writeThroughCache(std::int64_t r, std::span<const std::byte> bytes);
   void readThroughCache(std::int64_t r, std::span<std::byte> out);
+  float readFloatThroughCache(std::int64_t r);
   Page& pageFor(std::int64_t pageIndex);
   // The memory of the pages: a closed file's, or reserved anew.
   void takeArena();
