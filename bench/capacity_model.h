@@ -103,8 +103,15 @@ struct PlacedMember {
   int row = 0;
 };
 
+// Which load cases the model carries: the three of the stiffness stage's
+// benchmark, or six cases with gravity and several hundred span loads each
+// for the load stage's benchmark.
+enum class LoadSet { ThreeCases, SixHeavyCases };
+
 class Builder {
  public:
+  explicit Builder(LoadSet loads = LoadSet::ThreeCases) : loads_(loads) {}
+
   Model build() {
     placeJoints();
     placeMembers();
@@ -420,9 +427,56 @@ class Builder {
          0.15f, 0.15f, 0.25f, 0.75f);
 
     model.loadCases = {dead, wind, plant};
+    if (loads_ == LoadSet::SixHeavyCases) addHeavyLoadCases(model);
+  }
+
+  // The three cases above, each with gravity and more span loads, and three
+  // more of several hundred span loads each: every kind of span load, on
+  // members with releases and with rigid zones, some typed from their far end.
+  void addHeavyLoadCases(Model& model) const {
+    auto all = [](const PlacedMember&) { return true; };
+    auto span = [](LoadCase& lc, const std::vector<std::int32_t>& mnos, std::int32_t ITYPE, char DIR, float W1,
+                   float W2, float X1, float X2) {
+      for (std::int32_t mno : mnos) lc.spanLoads.push_back({mno, ITYPE, DIR, W1, W2, X1, X2});
+    };
+    const std::vector<std::int32_t> towerBeams = membersWhere(Role::TowerXBeam, all);
+    const std::vector<std::int32_t> columns = membersWhere(Role::TowerColumn, all);
+    // The end-frame beams of floors 1 and 2 have rigid end zones.
+    const std::vector<std::int32_t> endBeams = membersWhere(Role::EndFrameBeam, all);
+
+    LoadCase& wind = model.loadCases[1];
+    wind.gravity = {0, 0.0f, -1.0f, 0.0f};
+    span(wind, columns, 2, 'Y', 0.02f, 0.02f, 0.0f, 1.0f);
+    LoadCase& plant = model.loadCases[2];
+    plant.gravity = {0, 0.0f, -1.0f, 0.0f};
+    span(plant, towerBeams, 2, 'Z', 0.05f, 0.05f, 0.1f, 0.6f);
+
+    LoadCase patternA;
+    patternA.LCTITLE = "LIVE LOAD PATTERN A: LINEAR LOADS ON THE BEAMS";
+    patternA.gravity = {0, 0.0f, -1.0f, 0.0f};
+    span(patternA, towerBeams, 3, 'Z', 0.02f, 0.16f, 0.0f, 1.0f);
+    span(patternA, endBeams, 2, 'Z', 0.08f, 0.08f, 0.0f, 1.0f);
+
+    LoadCase patternB;
+    patternB.LCTITLE = "LIVE LOAD PATTERN B: POINT LOADS, LATERAL GRAVITY COMPONENT";
+    patternB.gravity = {0, 0.05f, -1.0f, 0.0f};
+    span(patternB, towerBeams, 1, 'Z', 4.0f, 0.0f, 0.3f, 0.0f);
+    span(patternB, membersWhere(Role::CoreBeam, all), 1, 'Y', 1.5f, 0.0f, 0.5f, 0.0f);
+
+    LoadCase reversed;
+    reversed.LCTITLE = "LOADS TYPED FROM THE FAR END";
+    reversed.gravity = {0, 0.0f, -1.0f, 0.02f};
+    span(reversed, towerBeams, 3, 'Z', 0.12f, 0.03f, 0.9f, 0.2f);
+    span(reversed, membersWhere(Role::PodiumZBeam, all), 3, 'Z', 0.3f, 0.1f, 1.0f, 0.0f);
+    span(reversed, membersWhere(Role::PodiumXBeam, all), 2, 'Y', 0.05f, 0.05f, 0.75f, 0.25f);
+
+    model.loadCases.push_back(patternA);
+    model.loadCases.push_back(patternB);
+    model.loadCases.push_back(reversed);
   }
 
   static constexpr std::array<int, 2> kSpringRows = {0, kRows - 1};
+  LoadSet loads_;
 
   std::vector<JointRecord> joints_;
   int currentLevel_ = -1;
@@ -442,6 +496,10 @@ class Builder {
 
 // The model in memory.
 inline Model CapacityModel() { return detail::Builder().build(); }
+
+// The same structure with the six heavy load cases of the load stage's
+// benchmark.
+inline Model HeavyLoadsModel() { return detail::Builder(detail::LoadSet::SixHeavyCases).build(); }
 
 // Writes the seven model files into the current directory.
 inline void WriteCapacityModel(FileUnit& units) { WriteModel(units, CapacityModel()); }

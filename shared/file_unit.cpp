@@ -42,9 +42,11 @@ void FileUnit::open(int unit, const std::string& name, OpenStatus status, FileKi
 void FileUnit::close(int unit, Disposition disposition) {
   auto it = files_.find(unit);
   if (it == files_.end()) return;
-  const std::string name = nameOf(unit);
+  // The unit is free from here on, whatever the close meets: nothing before
+  // the erase may throw, or closing every unit would never end.
   Connection connection = std::move(it->second);
   files_.erase(it);
+  const std::string& name = std::visit([](const auto& file) -> const std::string& { return file->name(); }, connection);
   std::visit([](auto& file) { file->close(); }, connection);
   if (disposition == Disposition::Delete && ::unlink(name.c_str()) != 0) {
     throw RunTimeError(code::kAccessDenied, Statement::Close, name);

@@ -27,6 +27,15 @@ struct FixedEndForceRecord {
 inline constexpr std::size_t kFixedEndForceRecordLength = RecordBytes<FixedEndForceRecord>();
 static_assert(kFixedEndForceRecordLength == 32);
 
+// "KVTMP.SHR" holds no axial forces: the axial part of a member's self
+// weight reaches the joints the member can push against, which the results
+// stage must know to add the matching axial fixed-end forces. End 1 carries
+// no axial force when its pin code IPIN1 is 100 or more (its hundreds
+// step); the whole axial weight then hangs on end 2. The hundreds digit of
+// IPIN2 releases the torque at end 2, never the axial force, so every other
+// member puts half of its axial weight on each joint.
+constexpr bool AxialForceReleasedAtEnd1(std::int32_t IPIN1) { return IPIN1 >= 100; }
+
 inline std::int64_t FixedEndForceRecordNumber(std::int32_t loadCase, std::int32_t NM, std::int32_t member) {
   return static_cast<std::int64_t>(loadCase - 1) * NM + member;
 }

@@ -94,30 +94,6 @@ const RecordLayout& SpanLoadThreeDecimalsLayout() {
   return l;
 }
 
-// Integer places of one read: 32-bit items straight into the record, or
-// 16-bit items whose values are copied into the record after the read.
-class IntegerPlaces {
- public:
-  explicit IntegerPlaces(IntegerWidth width) : width_(width) {}
-  Item operator()(std::int32_t& target) {
-    if (width_ == IntegerWidth::Bits32) return Item::Into(target);
-    targets_[count_] = &target;
-    narrow_[count_] = 0;
-    return Item::Into(narrow_[count_++]);
-  }
-  // Copies the 16-bit values read; also after a failed read, so that the
-  // values stored before the failing field stay stored.
-  ~IntegerPlaces() {
-    for (std::size_t i = 0; i < count_; ++i) *targets_[i] = narrow_[i];
-  }
-
- private:
-  IntegerWidth width_;
-  std::array<std::int16_t, 16> narrow_{};
-  std::array<std::int32_t*, 16> targets_{};
-  std::size_t count_ = 0;
-};
-
 // One write or read of items listed in place, without a heap-allocated list.
 template <typename... T>
 void Put(FileUnit& units, int unit, const RecordLayout& layout, const T&... values) {
@@ -224,13 +200,25 @@ MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
   if (rigidEnd) {
     RigidElementRecord r;
     Read(units, unit, r);
-    return {.MNO = r.MNO, .JA = r.JA, .JB = r.JB, .JZ = r.JZ, .MSEC = r.MSEC, .MMAT = r.MMAT,
-            .RLEN1 = r.RLEN1, .RLEN2 = r.RLEN2};
+    return {.MNO = r.MNO,
+            .JA = r.JA,
+            .JB = r.JB,
+            .JZ = r.JZ,
+            .MSEC = r.MSEC,
+            .MMAT = r.MMAT,
+            .RLEN1 = r.RLEN1,
+            .RLEN2 = r.RLEN2};
   }
   BeamElementRecord b;
   Read(units, unit, b);
-  return {.MNO = b.MNO, .JA = b.JA, .JB = b.JB, .JZ = b.JZ, .MSEC = b.MSEC, .MMAT = b.MMAT,
-          .IPIN1 = b.IPIN1, .IPIN2 = b.IPIN2};
+  return {.MNO = b.MNO,
+          .JA = b.JA,
+          .JB = b.JB,
+          .JZ = b.JZ,
+          .MSEC = b.MSEC,
+          .MMAT = b.MMAT,
+          .IPIN1 = b.IPIN1,
+          .IPIN2 = b.IPIN2};
 }
 
 void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {
@@ -420,9 +408,25 @@ void WriteModel(FileUnit& units, const Model& model, int unit) {
   for (std::size_t i = 0; i < model.members.size(); ++i) {
     const MemberRecord& m = model.members[i];
     if (i < ordinary) {
-      mr::Write(units, unit, BeamElementRecord{m.MNO, m.JA, m.JB, m.JZ, m.MSEC, m.MMAT, m.IPIN1, m.IPIN2});
+      mr::Write(units, unit,
+                BeamElementRecord{.MNO = m.MNO,
+                                  .JA = m.JA,
+                                  .JB = m.JB,
+                                  .JZ = m.JZ,
+                                  .MSEC = m.MSEC,
+                                  .MMAT = m.MMAT,
+                                  .IPIN1 = m.IPIN1,
+                                  .IPIN2 = m.IPIN2});
     } else {
-      mr::Write(units, unit, RigidElementRecord{m.MNO, m.JA, m.JB, m.JZ, m.MSEC, m.MMAT, m.RLEN1, m.RLEN2});
+      mr::Write(units, unit,
+                RigidElementRecord{.MNO = m.MNO,
+                                   .JA = m.JA,
+                                   .JB = m.JB,
+                                   .JZ = m.JZ,
+                                   .MSEC = m.MSEC,
+                                   .MMAT = m.MMAT,
+                                   .RLEN1 = m.RLEN1,
+                                   .RLEN2 = m.RLEN2});
     }
   }
   units.close(unit);

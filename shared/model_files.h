@@ -115,6 +115,30 @@ struct Model {
   std::vector<LoadCase> loadCases;
 };
 
+// Integer places of one read: 32-bit items straight into the record, or
+// 16-bit items whose values are copied into the record after the read.
+class IntegerPlaces {
+ public:
+  explicit IntegerPlaces(IntegerWidth width) : width_(width) {}
+  Item operator()(std::int32_t& target) {
+    if (width_ == IntegerWidth::Bits32) return Item::Into(target);
+    targets_[count_] = &target;
+    narrow_[count_] = 0;
+    return Item::Into(narrow_[count_++]);
+  }
+  // Copies the 16-bit values read; also after a failed read, so that the
+  // values stored before the failing field stay stored.
+  ~IntegerPlaces() {
+    for (std::size_t i = 0; i < count_; ++i) *targets_[i] = narrow_[i];
+  }
+
+ private:
+  IntegerWidth width_;
+  std::array<std::int16_t, 16> narrow_{};
+  std::array<std::int32_t*, 16> targets_{};
+  std::size_t count_ = 0;
+};
+
 // Record by record, through the unit's text file. Readers use the layouts
 // of the files; the variants below read the same columns with the layouts
 // that particular programs use.

@@ -1,9 +1,11 @@
 // Normal stop, fatal error report, floating-point traps and the program frame.
 #include "shared/program_stop.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -62,10 +64,22 @@ std::size_t FormatTrapReport(int nn, char (&report)[128]) {
   return at;
 }
 
-// Where a trap inside RunProgram goes: back to the frame, which still holds
-// the units and writes out their buffers before it reports. A trap outside
-// a run (or in a test that only enabled the traps) is reported at once.
+// The report of memory exhaustion; it needs no memory of its own.
+void WriteMemoryReport(std::string_view programName, std::ostream& err) {
+  err << kLineEnd << "run-time error F" << code::kNoMemory << ": " << programName << kLineEnd
+      << "- not enough memory for the program" << kLineEnd;
+  err.flush();
+}
+
+// Where a trap or memory exhaustion inside RunProgram goes: back to the
+// frame, which still holds the units and writes out their buffers before it
+// reports. Neither can be left to unwind: a trap is a signal, and a program
+// out of memory may have none left to raise an exception or to close a file
+// with. A trap outside a run (or in a test that only enabled the traps) is
+// reported at once.
 sigjmp_buf* trapLanding = nullptr;
+// The landing's value for memory exhaustion; a trap lands with its nn.
+constexpr int kMemoryExhausted = 100;
 
 void OnFloatingPointTrap(int, siginfo_t* info, void*) {
   const int nn = TrapNumber(info != nullptr ? info->si_code : 0);
@@ -75,6 +89,30 @@ void OnFloatingPointTrap(int, siginfo_t* info, void*) {
   ssize_t ignored = ::write(STDERR_FILENO, report, length);
   (void)ignored;
   ::_exit(128 + nn);
+}
+
+// Called by operator new when no memory is left. Outside a run the failure
+// is raised as std::bad_alloc, as without the handler.
+void OnMemoryExhausted() {
+  if (trapLanding != nullptr) siglongjmp(*trapLanding, kMemoryExhausted);
+  throw std::bad_alloc();
+}
+
+// A standard stream that the program was started without is held by the
+// null device, opened the way that refuses the stream's use: a write to
+// standard output then fails as it would on the closed stream, and reading
+// standard input finds its end. Left free, its descriptor would go to the
+// first file the program opens, and console text or the error report would
+// be written into a model or scratch file.
+void HoldClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
 }
 
 // The menu programs' halt until a program brings its own screen.
@@ -100,6 +138,18 @@ void EnableFloatingPointTraps() {
 
 [[noreturn]] void StopProgram() { throw ProgramStopped{}; }
 
+void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix) {
+  units.console().finishLineQuietly();
+  char head[16];
+  std::snprintf(head, sizeof head, "F%04d", error.code());
+  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
+      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
+  err.flush();
+  units.closeAllQuietly();
+}
+
+namespace {
+// The normal stop text on the console, after every unit is closed.
 void WriteNormalStop(FileUnit& units) {
   // The files are closed first, so that a write refused while closing is
   // reported as the failure it is and not after the normal stop text.
@@ -112,21 +162,11 @@ void WriteNormalStop(FileUnit& units) {
   console.writeLineEnd();
 }
 
+// The "NAME(line) : " prefix of the data entry's report.
 std::string SourceLinePrefix(std::string_view name, const RunTimeError& error) {
   return std::string(name) + "(" + std::to_string(error.where().line()) + ") : ";
 }
 
-void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix) {
-  units.console().finishLineQuietly();
-  char head[16];
-  std::snprintf(head, sizeof head, "F%04d", error.code());
-  err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName()
-      << ")" << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
-  err.flush();
-  units.closeAllQuietly();
-}
-
-namespace {
 // The ending of a run-time error, by the program's kind.
 int EndOnError(const ProgramFrame& frame, FileUnit& units, const RunTimeError& error, std::ostream& err) {
   switch (frame.errorEnding) {
@@ -180,18 +220,30 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
   sigjmp_buf* const outer = trapLanding;
   const int nn = sigsetjmp(landing, 1);
   if (nn != 0) {
-    // A floating-point trap: what was written before it reaches its file and
-    // the screen, without the end marks of a closing; then the report.
+    // A floating-point trap or memory exhaustion: what was written before it
+    // reaches its file and the screen, without the end marks of a closing;
+    // then the report.
     trapLanding = outer;
     fedisableexcept(FE_ALL_EXCEPT);
     units.writeOutAfterTrap();
     units.console().finishLineQuietly();
-    char report[128];
-    const std::size_t length = FormatTrapReport(nn, report);
-    err.write(report, static_cast<std::streamsize>(length));
-    err.flush();
+    if (frame.errorEnding == ErrorEnding::ErrorHaltScreen) {
+      // The menu programs stop on an arithmetic fault or a lack of memory
+      // as on any other run-time error: with their halt and status 0.
+      EndOnError(frame, units, RunTimeError(nn == kMemoryExhausted ? code::kNoMemory : code::kArithmeticFault), err);
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
+    if (nn == kMemoryExhausted) {
+      WriteMemoryReport(frame.name, err);
+    } else {
+      char report[128];
+      const std::size_t length = FormatTrapReport(nn, report);
+      err.write(report, static_cast<std::streamsize>(length));
+      err.flush();
+    }
     std::fflush(nullptr);
-    ::_exit(128 + nn);
+    ::_exit(nn == kMemoryExhausted ? 1 : 128 + nn);
   }
   // The landing is valid only while this run lasts, however it ends.
   struct LandingScope {
@@ -203,20 +255,21 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
 }
 
 int RunProgram(const ProgramFrame& frame, const ProgramBody& body) {
+  HoldClosedStandardStreams();
   // A write past the file-size limit fails with EFBIG and is reported as a
   // refused write, instead of the signal ending the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::set_new_handler(OnMemoryExhausted);
   EnableFloatingPointTraps();
   ConsoleUnit console(std::cout, std::cin);
   FileUnit units(console);
   try {
     return RunProgram(frame, units, body, std::cerr);
   } catch (const std::bad_alloc&) {
+    // Raised outside the run's landing, or not by operator new.
     units.closeAllQuietly();
     console.finishLineQuietly();
-    std::cerr << kLineEnd << "run-time error F" << code::kNoMemory << ": " << frame.name << kLineEnd
-              << "- not enough memory for the program" << kLineEnd;
-    std::cerr.flush();
+    WriteMemoryReport(frame.name, std::cerr);
     return 1;
   }
 }

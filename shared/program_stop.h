@@ -54,8 +54,7 @@ constexpr ProgramFrame DataEntryProgram(std::string_view name) {
   return {name, ErrorEnding::FatalErrorReportWithLine, true};
 }
 // The two menu programs.
-constexpr ProgramFrame MenuProgram(std::string_view name,
-                                   void (*errorHalt)(FileUnit&, const RunTimeError&) = nullptr) {
+constexpr ProgramFrame MenuProgram(std::string_view name, void (*errorHalt)(FileUnit&, const RunTimeError&) = nullptr) {
   return {name, ErrorEnding::ErrorHaltScreen, false, errorHalt};
 }
 
@@ -65,12 +64,6 @@ using ProgramBody = std::function<void(FileUnit&)>;
 // line end; prefix is the program's own "NAME(line) : " part, if any. Every
 // connected file is closed and kept.
 void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& err, std::string_view prefix = {});
-
-// The "NAME(line) : " prefix of the data entry's report.
-std::string SourceLinePrefix(std::string_view name, const RunTimeError& error);
-
-// Writes the normal stop text to the console and closes every unit.
-void WriteNormalStop(FileUnit& units);
 
 // Enables traps on invalid operation, division by zero and overflow (not on
 // underflow, denormal operands or inexact results) and installs the handler

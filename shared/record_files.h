@@ -33,6 +33,9 @@ class TextRecordFile {
   // read; nullptr at the end of the file.
   const std::string* nextRecord();
   void writeRecord(std::string_view record);
+  // Hands what is written so far to the system, so that it stays when the
+  // program is ended from outside.
+  void flush() { file_.flush(); }
   void rewind() { file_.rewind(); }
   void close() { file_.close(); }
   // Writes out what is buffered, as it stands (after a trap).

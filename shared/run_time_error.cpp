@@ -57,6 +57,7 @@ std::string_view MessageForCode(int code) {
     case code::kRecordTooShort: return "read beyond the end of the record";
     case code::kLiteralOnRead: return "literal in a layout used for reading";
     case code::kNoMemory: return "no memory for the unit";
+    case code::kArithmeticFault: return "floating-point error";
   }
   return "run-time error";
 }

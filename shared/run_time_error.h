@@ -77,6 +77,8 @@ inline constexpr int kLogicalField = 6507;
 inline constexpr int kRecordTooShort = 6508;
 inline constexpr int kLiteralOnRead = 6509;
 inline constexpr int kNoMemory = 6700;
+// A floating-point trap, as the menu programs' halt sees it.
+inline constexpr int kArithmeticFault = 6190;
 }  // namespace code
 
 }  // namespace frame

@@ -156,6 +156,7 @@ std::string_view MemberStiffnessStatusText(MemberStiffnessStatus status) {
     case MemberStiffnessStatus::ZAxisJointAtEnd1: return "Z-AXIS JOINT COINCIDES WITH END 1";
     case MemberStiffnessStatus::ZAxisJointOnMemberLine: return "Z-AXIS JOINT LIES ON THE MEMBER'S LINE";
     case MemberStiffnessStatus::NoFlexibleLength: return "RIGID END ZONES LEAVE NO FLEXIBLE LENGTH";
+    case MemberStiffnessStatus::TermsOutOfRange: return "STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE";
   }
   return "";
 }

@@ -31,13 +31,15 @@ struct MemberData {
   float IZ = 0.0f;  // bending about local z
 };
 
-// Why a member's stiffness could not be formed. Each case would otherwise
-// divide by zero; the stage stops with a line naming the member.
+// Why a member's stiffness could not be formed. The first three would
+// divide by zero, the last would trap on an overflow; the stage stops with a
+// line naming the member before it writes any record.
 enum class MemberStiffnessStatus {
   Formed,
   ZAxisJointAtEnd1,        // the Z-axis joint coincides with end 1
   ZAxisJointOnMemberLine,  // the Z-axis joint lies on the member's line
   NoFlexibleLength,        // the rigid zones cover the whole member or more
+  TermsOutOfRange,         // a term does not fit a 32-bit float (the stage finds this)
 };
 
 // A short description of a status for the stage's stop line.

@@ -3,6 +3,7 @@
 #include "stiff/stiffness_stage.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdio>
 
 #include "stiff/rigid_link.h"
@@ -54,6 +55,21 @@ void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count < 0 || count > capacity) {
     throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
   }
+}
+
+// The status of a member's stiffness, formed with the floating-point traps
+// held: a term beyond the 32-bit range, or an operation on one, is found
+// here from the exception flags instead of trapping in the element phase
+// after half of the files are written. The traps are as before on return.
+// FormMemberStiffness lies in another unit, so the forming cannot be moved
+// across the calls that hold, test and restore the traps.
+MemberStiffnessStatus HeldStiffnessStatus(const MemberData& member) {
+  std::fenv_t traps;
+  std::feholdexcept(&traps);
+  const MemberStiffnessStatus status = FormMemberStiffness(member).status;
+  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
+  std::fesetenv(&traps);
+  return status == MemberStiffnessStatus::Formed && outOfRange ? MemberStiffnessStatus::TermsOutOfRange : status;
 }
 
 std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
@@ -170,7 +186,7 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     if (!zeroLength && m.MJZ == 0) {
       throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
-    const MemberStiffnessStatus status = FormMemberStiffness(stage.memberData(m)).status;
+    const MemberStiffnessStatus status = HeldStiffnessStatus(stage.memberData(m));
     if (status != MemberStiffnessStatus::Formed) {
       throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
     }
@@ -268,7 +284,15 @@ void AssembleStiffness(StiffnessStage& stage) {
   ScratchRecordFile& meb = units.scratch(kMebUnit);
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
-    MemberGeometryRecord geometry{m.MNO, m.MJA, m.MJB, 0.0f, 0.0f, m.IPIN1, m.IPIN2, {}, m.RLEN1, m.RLEN2, m.MSEC};
+    // A link keeps zeros for its length, weight and axes.
+    MemberGeometryRecord geometry{.MNO = m.MNO,
+                                  .MJA = m.MJA,
+                                  .MJB = m.MJB,
+                                  .IPIN1 = m.IPIN1,
+                                  .IPIN2 = m.IPIN2,
+                                  .RLEN1 = m.RLEN1,
+                                  .RLEN2 = m.RLEN2,
+                                  .MSEC = m.MSEC};
     if (stage.isRigidLink(m)) {
       WriteRecord(meb, geometry);
       continue;
@@ -323,20 +347,19 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   units.open(kSmrUnit, kSupportStiffnessFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
   units.open(kTableUnit, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
   DirectRecordFile& smr = units.direct(kSmrUnit);
-  // One running sum per equation; the restrained equations are taken in
-  // order for each sum, reading the file record after record.
-  std::vector<float> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
-  for (std::int32_t e = IR0; e <= NTOT; ++e) {
-    const std::int32_t r = e - IR0 + 1;
-    const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
-    for (std::int32_t i = 1; i <= NTOT; ++i) {
+  ScratchRecordFile& rpd = units.scratch(kTableUnit);
+  // Equation by equation: the restrained equations in order, a stride of
+  // NTOT records apart, then the sum is written before the next equation.
+  for (std::int32_t i = 1; i <= NTOT; ++i) {
+    SupportLoadRecord s = 0.0f;
+    for (std::int32_t e = IR0; e <= NTOT; ++e) {
+      const std::int32_t r = e - IR0 + 1;
+      const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
       const double K = smr.readFloat(SupportStiffnessRecord(i, r, NTOT));
-      float& s = PDLOAD[static_cast<std::size_t>(i - 1)];
       s = static_cast<float>(static_cast<double>(s) - value * K);
     }
+    WriteRecord(rpd, s);
   }
-  ScratchRecordFile& rpd = units.scratch(kTableUnit);
-  for (const SupportLoadRecord s : PDLOAD) WriteRecord(rpd, s);
   units.close(kTableUnit);
   units.close(kSmrUnit);
 }
@@ -371,9 +394,18 @@ void WriteStageSummary(StiffnessStage& stage) {
 
   units.open(kCountsUnit, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   stage.ISOLVE = stage.profile.NBAND <= 126 ? -1 : 1;
-  const AnalysisCountsRecord counts{stage.NTOT, stage.NSTIFF, stage.profile.NBAND, n.IR0,
-                                    stage.NLC,  n.NEQ,        stage.IFLAG0,        stage.ISOLVE,
-                                    n.IS0,      n.N99,        stage.NZL,           stage.profile.DENS};
+  const AnalysisCountsRecord counts{.NTOT = stage.NTOT,
+                                    .NSTIFF = stage.NSTIFF,
+                                    .NBAND = stage.profile.NBAND,
+                                    .IR0 = n.IR0,
+                                    .NLC = stage.NLC,
+                                    .NEQ = n.NEQ,
+                                    .IFLAG0 = stage.IFLAG0,
+                                    .ISOLVE = stage.ISOLVE,
+                                    .IS0 = n.IS0,
+                                    .N99 = n.N99,
+                                    .NZL = stage.NZL,
+                                    .DENS = stage.profile.DENS};
   WriteRecord(units.scratch(kCountsUnit), counts);
   units.close(kCountsUnit);
 }

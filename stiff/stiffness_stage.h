@@ -61,7 +61,7 @@ void StiffnessStageMain(FileUnit& units);
 void ReadModelData(StiffnessStage& stage);
 // Refuses a model whose member tables the stage cannot take: every member
 // end names a joint; every member that is not a rigid link gets its section
-// and material, and its stiffness can be formed.
+// and material, and its stiffness can be formed within the 32-bit range.
 void ResolveAndCheckMembers(StiffnessStage& stage);
 void NumberStageEquations(StiffnessStage& stage);
 void ReadPrescribedValues(StiffnessStage& stage);

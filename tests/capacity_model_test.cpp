@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "shared/model_files.h"
+#include "tests/scratch_support.h"
 #include "tests/test_support.h"
+#include "tests/vector_support.h"
 
 namespace frame::stiff {
 namespace {
@@ -49,14 +51,12 @@ Model WrittenModel() {
   return ReadModel(units);
 }
 
-using Point = std::array<double, 3>;
+using Point = testing::Vec3;
+using testing::Cross;
+using testing::Length;
+using testing::Minus;
 
 Point At(const JointRecord& j) { return {j.X, j.Y, j.Z}; }
-Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Length(const Point& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
-Point Cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 
 // The band of a model with its joints in file order, computed from the
 // rules alone: free equations numbered in DOF order, each member spanning
@@ -242,19 +242,6 @@ TEST(CapacityModel, BandWorkedOutIndependently) {
   EXPECT_EQ(b.band, kBand);
 }
 
-std::vector<std::int32_t> StageCounts(const std::string& g2) {
-  // 0x4B, one block of twelve 4-byte values framed by 0x30, then 0x82.
-  EXPECT_EQ(g2.size(), 52u);
-  if (g2.size() != 52u) return {};
-  EXPECT_EQ(static_cast<unsigned char>(g2[0]), 0x4B);
-  EXPECT_EQ(static_cast<unsigned char>(g2[1]), 0x30);
-  EXPECT_EQ(static_cast<unsigned char>(g2[50]), 0x30);
-  EXPECT_EQ(static_cast<unsigned char>(g2[51]), 0x82);
-  std::vector<std::int32_t> counts(11);
-  std::memcpy(counts.data(), g2.data() + 2, 44);
-  return counts;
-}
-
 TEST(CapacityModel, StiffnessStageCompletes) {
   ScratchDirectory dir;
   WrittenModel();
@@ -266,7 +253,7 @@ TEST(CapacityModel, StiffnessStageCompletes) {
   // N99 = 4 links, NZL = 2 springs.
   const std::vector<std::int32_t> expected = {
       kJoints * 6, kBand * kFree, kBand, kFree + kSlaveEquations + 1, 3, kFree, 0, 1, kFree + 1, 4, 2};
-  EXPECT_EQ(StageCounts(FileBytes("KVTMP.G2")), expected);
+  EXPECT_EQ(testing::StageCounts(), expected);
   EXPECT_EQ(FileBytes("KVTMP.FSM").size(), 4u * kBand * kFree);
 }
 

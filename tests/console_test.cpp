@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "shared/program_stop.h"
@@ -94,6 +95,25 @@ TEST(FatalErrorReport, NamesCodeStatementUnitAndMessage) {
   EXPECT_EQ(err.str(), "\r\nrun-time error F6415: OPEN(KVTMP.EST)\r\n- file already exists\r\n");
 }
 
+// The data entry's report names the program and the source line that
+// raised the error before "run-time error".
+TEST(FatalErrorReport, DataEntryPrefixesProgramAndSourceLine) {
+  ConsoleFixture f;
+  FileUnit units(f.console);
+  std::ostringstream err;
+  int line = 0;
+  const int status = RunProgram(
+      DataEntryProgram("KVENTRY"), units,
+      [&line](FileUnit&) {
+        line = __LINE__ + 1;
+        throw RunTimeError(code::kFileMissing, Statement::Open, "KVMOD.GEN");
+      },
+      err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "\r\nKVENTRY(" + std::to_string(line) +
+                           ") : run-time error F6416: OPEN(KVMOD.GEN)\r\n- file not found\r\n");
+}
+
 // Kept out of the optimiser's reach so that the division happens at run time.
 float Divide(float a, float b) {
   volatile float x = a;
@@ -122,6 +142,24 @@ TEST(FloatingPointMode, TrapsEndTheProgramWithTheirReport) {
         Divide(3e38f, 1e-3f);
       },
       ::testing::ExitedWithCode(132), "M6104: MATH\r\n- floating-point error: overflow");
+}
+
+// A menu program's halt that shows what it was given where a death test sees it.
+void HaltOnStandardError(FileUnit&, const RunTimeError& error) { std::fprintf(stderr, "HALT %d\n", error.code()); }
+
+TEST(FloatingPointMode, AMenuProgramHaltsOnATrapWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        EnableFloatingPointTraps();
+        ConsoleFixture f;
+        FileUnit units(f.console);
+        std::ostringstream err;
+        RunProgram(
+            MenuProgram("TEST", &HaltOnStandardError), units, [](FileUnit&) { Divide(1.0f, 0.0f); }, err);
+        std::exit(9);
+      },
+      ::testing::ExitedWithCode(0), "HALT 6190");
 }
 
 TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {

@@ -8,6 +8,8 @@
 
 #include "shared/model_files.h"
 #include "stiff/stiffness_stage.h"
+#include "tests/scratch_support.h"
+#include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
 namespace frame::stiff {
@@ -20,56 +22,14 @@ using testing::ScratchDirectory;
 const char* const kCreatedAtStart[] = {"KVTMP.EST", "KVTMP.FSM", "KVTMP.MEB", "KVTMP.SMR", "KVTMP.MAP"};
 const char* const kCreatedLater[] = {"KVTMP.RDS", "KVTMP.RMP", "KVTMP.JN", "KVTMP.RPD", "KVTMP.G2"};
 
-constexpr std::array<std::int32_t, 6> kFixed{1, 2, 3, 4, 5, 6};
-
-// A steel member model builder: joints along the given co-ordinates, one
-// section and one material.
-Model SmallModel() {
-  Model model;
-  model.titles = {"TEST MODEL"};
-  model.sections = {{1, 10.0f, 100.0f, 200.0f, 300.0f}};
-  model.stressPoints = {{}};
-  model.materials = {{1, 29000.0f, 11200.0f, 0.3f, 0.000283f, 36.0f}};
-  model.loadCases = {{"CASE 1", {}, {}, {}}};
-  return model;
-}
-
-void Finish(Model& model) {
-  model.size.NJ = static_cast<std::int32_t>(model.joints.size());
-  model.size.NM = static_cast<std::int32_t>(model.members.size());
-  model.size.NSEC = static_cast<std::int32_t>(model.sections.size());
-  model.size.NMAT = static_cast<std::int32_t>(model.materials.size());
-  model.size.NRJ = static_cast<std::int32_t>(model.restraints.size());
-  for (std::size_t i = 0; i < model.joints.size(); ++i) model.joints[i].JSEQ = static_cast<std::int32_t>(i + 1);
-}
-
-// Writes the model's files as they stand, counts included.
-void SaveAsIs(const Model& model) {
-  testing::QuietUnits quiet;
-  WriteModel(quiet.units, model);
-}
-
-void Save(Model model) {
-  Finish(model);
-  SaveAsIs(model);
-}
-
-// The cantilever: joint 1 fixed, joint 2 free, joint 3 orients the axes.
-Model Cantilever() {
-  Model model = SmallModel();
-  model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
-  model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
-  return model;
-}
-
-std::vector<std::int32_t> Counts() {
-  const std::string g2 = FileBytes("KVTMP.G2");
-  EXPECT_EQ(g2.size(), 52u);
-  std::vector<std::int32_t> counts(11);
-  std::memcpy(counts.data(), g2.data() + 2, 44);
-  return counts;
-}
+using testing::Cantilever;
+using testing::Finish;
+using testing::kFixed;
+using testing::ReadScratchRecords;
+using testing::Save;
+using testing::SaveAsIs;
+using testing::SmallModel;
+using testing::StageCounts;
 
 TEST(KvstiffStops, LeftoverScratchFileStopsTheStageAtItsCreation) {
   ScratchDirectory dir;
@@ -169,6 +129,14 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
        "MEMBER 1: Z-AXIS JOINT LIES ON THE MEMBER'S LINE"},
       {"zones", [](Model& m) { m.size.NRIG = 1, m.members[0].RLEN1 = 0.6f, m.members[0].RLEN2 = 0.4f; },
        "MEMBER 1: RIGID END ZONES LEAVE NO FLEXIBLE LENGTH"},
+      // 4 E IZ / L = 4 x 1e38 x 300 / 120 and E AREA = 1e39 do not fit 32 bits.
+      {"bending beyond range", [](Model& m) { m.materials[0].E = 1e38f; },
+       "MEMBER 1: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE"},
+      {"spring beyond range",
+       [](Model& m) {
+         m.joints[1] = {2, 0, 0, 0, 2}, m.materials[0].E = 1e38f;
+       },
+       "MEMBER 1: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE"},
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
@@ -179,8 +147,40 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
     const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    // Refused before any scratch record is written.
+    for (const char* name : kCreatedAtStart) EXPECT_LE(FileBytes(name).size(), 2u) << c.what << ": " << name;
     EXPECT_FALSE(FileUnit::exists("KVTMP.RDS")) << c.what;
   }
+}
+
+// The stage's check with the traps on, as in the program: two joints 1e-7
+// apart and an E of 1e38 overflow on the axial term already. The overflow is
+// found from the flags, the member refused, and the traps are on again.
+TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
+  testing::FloatingPointTraps traps;
+  testing::QuietUnits quiet;
+  StiffnessStage stage(quiet.units);
+  const Model model = SmallModel();
+  stage.sections = model.sections;
+  stage.materials = model.materials;
+  stage.joints = {{1, 0, 0, 0, 1}, {2, 1e-7f, 0, 0, 2}, {3, 0, 0, 10, 3}};
+  StageMember member;
+  static_cast<MemberRecord&>(member) = {.MNO = 7, .JA = 1, .JB = 2, .JZ = 3, .MSEC = 1, .MMAT = 1};
+  member.MJA = 1, member.MJB = 2, member.MJZ = 3;
+  stage.members = {member};
+  ResolveAndCheckMembers(stage);  // E 29000: formed
+  EXPECT_EQ(stage.members[0].section, 0);
+
+  stage.materials[0].E = 1e38f;
+  stage.members = {member};
+  try {
+    ResolveAndCheckMembers(stage);
+    ADD_FAILURE() << "the member was not refused";
+  } catch (const ModelRejected& refusal) {
+    EXPECT_STREQ(refusal.what(), "MEMBER 7: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE");
+  }
+  EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
 }
 
 TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
@@ -195,7 +195,7 @@ TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
             "Stop - Program terminated.\r\n\r\n");
   //                    NTOT NSTIFF NBAND IR0 NLC NEQ IFLAG0 ISOLVE IS0 N99 NZL
   const std::vector<std::int32_t> expected{18, 0, 0, 1, 1, 0, 1, -1, 1, 0, 0};
-  EXPECT_EQ(Counts(), expected);
+  EXPECT_EQ(StageCounts(), expected);
   EXPECT_EQ(FileBytes("KVTMP.FSM"), "");
   EXPECT_EQ(FileBytes("KVTMP.MAP"), "\x4B\x82");
   // Every restrained equation keeps the range (NEQ, 0) = (0, 0).
@@ -215,7 +215,7 @@ TEST(KvstiffStops, ModelWithoutRestraints) {
   for (const char* name : {"KVTMP.RDS", "KVTMP.RMP"}) EXPECT_EQ(FileBytes(name), "\x4B\x82") << name;
   EXPECT_EQ(FileBytes("KVTMP.SMR"), "");
   EXPECT_FALSE(FileUnit::exists("KVTMP.RPD"));
-  const std::vector<std::int32_t> counts = Counts();
+  const std::vector<std::int32_t> counts = StageCounts();
   EXPECT_EQ(counts[3], 19);  // IR0 = NTOT + 1
   EXPECT_EQ(counts[6], 1);   // IFLAG0
 }
@@ -243,7 +243,7 @@ TEST(KvstiffStops, SolverSwitchAtBandWidth127) {
     Save(Chain(c.last, c.restrained));
     const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::int32_t> counts = Counts();
+    const std::vector<std::int32_t> counts = StageCounts();
     EXPECT_EQ(counts[2], c.nband);
     EXPECT_EQ(counts[7], c.isolve);
   }
@@ -259,35 +259,56 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   Save(model);
   const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string meb = FileBytes("KVTMP.MEB");
-  std::int32_t mja, mjb;
-  std::memcpy(&mja, meb.data() + 2 + 4, 4);
-  std::memcpy(&mjb, meb.data() + 2 + 8, 4);
-  EXPECT_EQ(mja, 1);
-  EXPECT_EQ(mjb, 4);  // the later joint labelled 2
+  const auto meb = ReadScratchRecords<MemberGeometryRecord>("KVTMP.MEB");
+  ASSERT_EQ(meb.size(), 1u);
+  EXPECT_EQ(meb[0].MJA, 1);
+  EXPECT_EQ(meb[0].MJB, 4);  // the later joint labelled 2
   // The restraint of label 2 went to the earlier joint 2 (index 2): joint 4 is free.
-  const std::string jn = FileBytes("KVTMP.JN");
-  std::int32_t first;
-  std::memcpy(&first, jn.data() + 2 + 6 * 18, 4);  // record 19: 6 bytes a record on disk
-  EXPECT_EQ(first, 1);
+  const auto jn = ReadScratchRecords<EquationNumberRecord>("KVTMP.JN");
+  ASSERT_EQ(jn.size(), 24u);
+  EXPECT_EQ(jn[18], 1);  // DOF index 19: X-T of joint 4
 }
 
-TEST(KvstiffStops, PrescribedValueComesFromThePositionTheEntryNames) {
-  ScratchDirectory dir;
-  Model model = Cantilever();
-  model.restraints.push_back({2, {3, 0, 0, 0, 0, 0}, {0.01f, 0, 0.02f, 0, 0, 0}});
-  Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
-  ASSERT_EQ(run.status, 0) << run.err;
-  // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
-  const std::string rds = FileBytes("KVTMP.RDS");
-  ASSERT_EQ(rds.size(), 13u * 6 + 2);
-  for (int r = 1; r <= 13; ++r) {
+// A restraint entry d takes the prescribed value VAL(d) of the position it
+// names, not of its own position, and a later entry for the same DOF
+// replaces an earlier one. Both models hold 13 prescribed values.
+TEST(KvstiffStops, PrescribedValuesFollowTheirEntries) {
+  struct Case {
+    const char* what;
+    void (*change)(Model&);
+    int index;  // the restrained index that gets the value
     float value;
-    std::memcpy(&value, rds.data() + 2 + 6 * (r - 1), 4);
-    EXPECT_EQ(value, r == 7 ? 0.02f : 0.0f) << "restrained index " << r;
+  };
+  const Case cases[] = {
+      // Restrained in DOF order: joint 1 (indices 1-6), Z-T of joint 2 (7), joint 3 (8-13).
+      {"the position the entry names",
+       [](Model& m) {
+         m.restraints.push_back({2, {3, 0, 0, 0, 0, 0}, {0.01f, 0, 0.02f, 0, 0, 0}});
+       },
+       7, 0.02f},
+      // Joint 1 restrained along Y again in a later record. That entry counts
+      // again in NRDOF (13 for 12 restrained DOFs): NEQ 5, IR0 6, and Y-T of
+      // joint 1 is equation 7, restrained index 2.
+      {"a later entry",
+       [](Model& m) {
+         m.restraints[0].VAL = {0, 0.01f, 0, 0, 0, 0};
+         m.restraints.push_back({1, {0, 2, 0, 0, 0, 0}, {0, 0.03f, 0, 0, 0, 0}});
+       },
+       2, 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    Model model = Cantilever();
+    c.change(model);
+    Save(model);
+    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
+    ASSERT_EQ(rds.size(), 13u);
+    for (int r = 1; r <= 13; ++r) EXPECT_EQ(rds[r - 1], r == c.index ? c.value : 0.0f) << "restrained index " << r;
+    EXPECT_EQ(StageCounts()[6], 0);  // IFLAG0: a settlement is prescribed
   }
-  EXPECT_EQ(Counts()[6], 0);  // IFLAG0: a settlement is prescribed
 }
 
 TEST(KvstiffStops, BandLineLayout) {

@@ -10,15 +10,19 @@
 #include <sstream>
 
 #include "shared/model_files.h"
+#include "tests/scratch_support.h"
 #include "tests/test_support.h"
+#include "tests/vector_support.h"
 
 namespace frame::stiff {
 namespace {
 
 using testing::CopyExample;
 using testing::FileBytes;
+using testing::ReadScratchRecords;
 using testing::RunBuiltProgram;
 using testing::ScratchDirectory;
+using testing::Vec3;
 
 using Matrix = std::vector<std::vector<double>>;
 
@@ -37,16 +41,6 @@ Matrix Transpose(const Matrix& a) {
   for (std::size_t i = 0; i < a.size(); ++i)
     for (std::size_t j = 0; j < a[0].size(); ++j) t[j][i] = a[i][j];
   return t;
-}
-
-using Vec3 = std::array<double, 3>;
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Unit(const Vec3& a) {
-  const double n = std::sqrt(Dot(a, a));
-  return {a[0] / n, a[1] / n, a[2] / n};
 }
 
 // Local stiffness of a prismatic Euler-Bernoulli member of length L, local
@@ -96,8 +90,7 @@ Matrix IndependentMemberStiffness(const Model& model, const MemberRecord& m, std
     if (x.SECNO == m.MSEC && s == nullptr) s = &x;
   const MaterialRecord& t = model.materials.front();
   const Vec3 a = joint(m.JA), b = joint(m.JB);
-  const Vec3 dx{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double L = std::sqrt(Dot(dx, dx));
+  const double L = testing::Length(testing::Minus(b, a));
   Matrix K = Zeros(12, 12);
   if (L == 0.0) {
     for (int d = 0; d < 6; ++d) {
@@ -107,12 +100,7 @@ Matrix IndependentMemberStiffness(const Model& model, const MemberRecord& m, std
     }
     return K;
   }
-  const Vec3 x = Unit(dx);
-  const Vec3 zj = joint(m.JZ);
-  const Vec3 v{zj[0] - a[0], zj[1] - a[1], zj[2] - a[2]};
-  const double along = Dot(v, x);
-  const Vec3 z = Unit({v[0] - along * x[0], v[1] - along * x[1], v[2] - along * x[2]});
-  const Vec3 y = Cross(z, x);
+  const auto [x, y, z] = testing::AxesFromDefinition(a, b, joint(m.JZ));
   if (axes != nullptr) *axes = {x, y, z};
 
   const double f = 1.0 - double(m.RLEN1) - double(m.RLEN2);
@@ -206,36 +194,6 @@ IndependentSystem FormIndependently(const Model& model) {
   return sys;
 }
 
-std::vector<float> Floats(const std::string& bytes, std::size_t offset, std::size_t count) {
-  std::vector<float> v(count);
-  std::memcpy(v.data(), bytes.data() + offset, 4 * count);
-  return v;
-}
-
-// The records of a sequential scratch file whose records fit one block.
-std::vector<std::string> ScratchRecords(const std::string& bytes) {
-  std::vector<std::string> records;
-  EXPECT_GE(bytes.size(), 2u);
-  EXPECT_EQ(static_cast<unsigned char>(bytes.front()), 0x4B);
-  EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x82);
-  std::size_t at = 1;
-  while (at + 1 < bytes.size()) {
-    const std::size_t n = static_cast<unsigned char>(bytes[at]);
-    EXPECT_LE(n, 128u);
-    EXPECT_EQ(bytes[at + n + 1], bytes[at]);
-    records.push_back(bytes.substr(at + 1, n));
-    at += n + 2;
-  }
-  return records;
-}
-
-template <typename T>
-T Value(const std::string& record, std::size_t field) {
-  T v;
-  std::memcpy(&v, record.data() + 4 * field, 4);
-  return v;
-}
-
 class KvstiffExample : public ::testing::TestWithParam<const char*> {};
 
 // Every coefficient of "KVTMP.FSM", "KVTMP.SMR", "KVTMP.EST", "KVTMP.RPD" and
@@ -252,22 +210,20 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   EXPECT_EQ(run.err, "");
 
   const std::size_t NTOT = 6 * model.joints.size();
-  const auto g2 = ScratchRecords(FileBytes("KVTMP.G2"));
-  ASSERT_EQ(g2.size(), 1u);
-  ASSERT_EQ(g2[0].size(), 48u);
-  const std::int32_t NBAND = Value<std::int32_t>(g2[0], 2);
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 0), static_cast<std::int32_t>(NTOT));
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 1), NBAND * sys.NEQ);
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 3), sys.IR0);
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 4), static_cast<std::int32_t>(model.loadCases.size()));
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 5), sys.NEQ);
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 8), sys.IS0);
+  const AnalysisCountsRecord g2 = testing::ReadAnalysisCounts();
+  const std::int32_t NBAND = g2.NBAND;
+  EXPECT_EQ(g2.NTOT, static_cast<std::int32_t>(NTOT));
+  EXPECT_EQ(g2.NSTIFF, NBAND * sys.NEQ);
+  EXPECT_EQ(g2.IR0, sys.IR0);
+  EXPECT_EQ(g2.NLC, static_cast<std::int32_t>(model.loadCases.size()));
+  EXPECT_EQ(g2.NEQ, sys.NEQ);
+  EXPECT_EQ(g2.IS0, sys.IS0);
 
-  const auto jn = ScratchRecords(FileBytes("KVTMP.JN"));
+  const auto jn = ReadScratchRecords<EquationNumberRecord>("KVTMP.JN");
   ASSERT_EQ(jn.size(), NTOT);
   std::vector<std::size_t> dofOf(NTOT + 1);
   for (std::size_t k = 0; k < NTOT; ++k) {
-    EXPECT_EQ(Value<std::int32_t>(jn[k], 0), sys.JEQ[k]) << "DOF index " << k + 1;
+    EXPECT_EQ(jn[k], sys.JEQ[k]) << "DOF index " << k + 1;
     dofOf[static_cast<std::size_t>(sys.JEQ[k])] = k;
   }
   auto Kq = [&](std::int32_t e1, std::int32_t e2) { return sys.K[dofOf[e1]][dofOf[e2]]; };
@@ -277,30 +233,30 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
 
   // Band file: column j holds rows j - NBAND + 1 .. j; outside the band the
   // structure has no coupling.
-  const std::string fsm = FileBytes("KVTMP.FSM");
-  ASSERT_EQ(fsm.size(), 4u * static_cast<std::size_t>(NBAND * sys.NEQ));
+  const std::vector<float> fsm = testing::ReadDirectFloats("KVTMP.FSM");
+  ASSERT_EQ(fsm.size(), static_cast<std::size_t>(NBAND * sys.NEQ));
   for (std::int32_t j = 1; j <= sys.NEQ; ++j) {
     for (std::int32_t i = 1; i <= j; ++i) {
       if (j - i >= NBAND) {
         EXPECT_NEAR(Kq(i, j), 0.0, tolerance(i, j)) << "coupling outside the band " << i << "," << j;
         continue;
       }
-      const float stored = Floats(fsm, 4 * static_cast<std::size_t>(i + (NBAND - 1) * j - 1), 1)[0];
+      const float stored = fsm[static_cast<std::size_t>(i + (NBAND - 1) * j - 1)];
       EXPECT_NEAR(stored, Kq(i, j), tolerance(i, j)) << "K(" << i << "," << j << ")";
     }
   }
 
   // Support-coupling file: every column of every restrained row.
   const std::int32_t NRDOF = static_cast<std::int32_t>(NTOT) - sys.IR0 + 1;
-  const std::string smr = FileBytes("KVTMP.SMR");
-  ASSERT_EQ(smr.size(), 4 * NTOT * static_cast<std::size_t>(NRDOF));
-  const auto rmp = ScratchRecords(FileBytes("KVTMP.RMP"));
+  const std::vector<float> smr = testing::ReadDirectFloats("KVTMP.SMR");
+  ASSERT_EQ(smr.size(), NTOT * static_cast<std::size_t>(NRDOF));
+  const auto rmp = ReadScratchRecords<std::int32_t>("KVTMP.RMP");
   ASSERT_EQ(rmp.size(), 2u * static_cast<std::size_t>(NRDOF));
   for (std::int32_t r = 1; r <= NRDOF; ++r) {
     const std::int32_t e = sys.IR0 + r - 1;
-    const std::int32_t lo = Value<std::int32_t>(rmp[2 * (r - 1)], 0), hi = Value<std::int32_t>(rmp[2 * r - 1], 0);
+    const std::int32_t lo = rmp[2 * (r - 1)], hi = rmp[2 * r - 1];
     for (std::int32_t q = 1; q <= static_cast<std::int32_t>(NTOT); ++q) {
-      const float stored = Floats(smr, 4 * static_cast<std::size_t>(q + NTOT * (r - 1) - 1), 1)[0];
+      const float stored = smr[static_cast<std::size_t>(q + NTOT * (r - 1) - 1)];
       EXPECT_NEAR(stored, Kq(e, q), tolerance(e, q)) << "K(" << e << "," << q << ")";
       if (q <= sys.NEQ && (q < lo || q > hi)) {
         EXPECT_EQ(stored, 0.0f) << "outside the range of " << e;
@@ -309,38 +265,36 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   }
 
   // Element rows: the member stiffness at its own joints, before any link.
-  const auto est = ScratchRecords(FileBytes("KVTMP.EST"));
+  const auto est = ReadScratchRecords<ElementStiffnessRow>("KVTMP.EST");
   ASSERT_EQ(est.size(), 12 * sys.members.size());
   for (std::size_t m = 0; m < sys.members.size(); ++m) {
     const Matrix& k = sys.members[m];
     for (int p = 0; p < 12; ++p) {
-      ASSERT_EQ(est[12 * m + p].size(), 48u);
       for (int q = 0; q < 12; ++q) {
         const double scale = 2e-5 * std::sqrt(std::abs(k[p][p] * k[q][q])) + 1e-6;
-        EXPECT_NEAR(Value<float>(est[12 * m + p], q), k[p][q], scale) << "member " << m + 1 << " K" << p << q;
+        EXPECT_NEAR(est[12 * m + p][q], k[p][q], scale) << "member " << m + 1 << " K" << p << q;
       }
     }
   }
 
   // Member geometry records.
-  const auto meb = ScratchRecords(FileBytes("KVTMP.MEB"));
+  const auto meb = ReadScratchRecords<MemberGeometryRecord>("KVTMP.MEB");
   ASSERT_EQ(meb.size(), model.members.size());
   std::size_t formed = 0;
   for (std::size_t i = 0; i < model.members.size(); ++i) {
     const MemberRecord& m = model.members[i];
-    ASSERT_EQ(meb[i].size(), 76u);
-    EXPECT_EQ(Value<std::int32_t>(meb[i], 0), m.MNO);
-    EXPECT_EQ(Value<std::int32_t>(meb[i], 18), m.MSEC);
-    EXPECT_EQ(Value<float>(meb[i], 16), m.RLEN1);
-    EXPECT_EQ(Value<float>(meb[i], 17), m.RLEN2);
+    EXPECT_EQ(meb[i].MNO, m.MNO);
+    EXPECT_EQ(meb[i].MSEC, m.MSEC);
+    EXPECT_EQ(meb[i].RLEN1, m.RLEN1);
+    EXPECT_EQ(meb[i].RLEN2, m.RLEN2);
     if (m.MSEC == kRigidLinkSection) {
-      EXPECT_EQ(Value<float>(meb[i], 4), 0.0f);
+      EXPECT_EQ(meb[i].W, 0.0f);
       continue;
     }
     const std::array<Vec3, 3>& axes = sys.axes[formed++];
-    if (Value<float>(meb[i], 3) == 0.0f) continue;  // a spring has no axes
+    if (meb[i].XL == 0.0f) continue;  // a spring has no axes
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(Value<float>(meb[i], 7 + 3 * r + c), axes[r][c], 1e-6);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(meb[i].R[static_cast<std::size_t>(3 * r + c)], axes[r][c], 1e-6);
   }
 
   // Support-displacement loads, when a settlement is prescribed.
@@ -359,10 +313,10 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
         settled = settled || r.VAL[d - 1] != 0.0f;
       }
   }
-  EXPECT_EQ(Value<std::int32_t>(g2[0], 6), settled ? 0 : 1);
+  EXPECT_EQ(g2.IFLAG0, settled ? 0 : 1);
   EXPECT_EQ(FileUnit::exists("KVTMP.RPD"), settled);
   if (settled) {
-    const auto rpd = ScratchRecords(FileBytes("KVTMP.RPD"));
+    const auto rpd = ReadScratchRecords<SupportLoadRecord>("KVTMP.RPD");
     ASSERT_EQ(rpd.size(), NTOT);
     for (std::int32_t i = 1; i <= static_cast<std::int32_t>(NTOT); ++i) {
       double expected = 0.0, scale = 1e-6;
@@ -370,7 +324,7 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
         expected -= Kq(sys.IR0 + r - 1, i) * pval[static_cast<std::size_t>(r - 1)];
         scale += 2e-5 * std::abs(Kq(sys.IR0 + r - 1, i) * pval[static_cast<std::size_t>(r - 1)]);
       }
-      EXPECT_NEAR(Value<float>(rpd[static_cast<std::size_t>(i - 1)], 0), expected, scale) << "equation " << i;
+      EXPECT_NEAR(rpd[static_cast<std::size_t>(i - 1)], expected, scale) << "equation " << i;
     }
   }
 }
@@ -388,15 +342,15 @@ TEST(Kvstiff, SpaceFrameCountsProfileAndScreenLine) {
   EXPECT_EQ(run.out,
             "\x1b[44;37;1m\r\n\r\n            18 PROBLEM NBAND       .0900 PROBLEM DENSITY\r\n"
             "Stop - Program terminated.\r\n\r\n");
-  const auto g2 = ScratchRecords(FileBytes("KVTMP.G2"));
-  const std::int32_t counts[11] = {48, 18 * 24, 18, 31, 2, 24, 0, -1, 25, 1, 1};
-  for (int f = 0; f < 11; ++f) EXPECT_EQ(Value<std::int32_t>(g2[0], f), counts[f]) << "field " << f + 1;
-  EXPECT_FLOAT_EQ(Value<float>(g2[0], 11), 0.09f);
-  const auto map = ScratchRecords(FileBytes("KVTMP.MAP"));
+  //                                      NTOT NSTIFF NBAND IR0 NLC NEQ IFLAG0 ISOLVE IS0 N99 NZL
+  const std::vector<std::int32_t> counts = {48, 18 * 24, 18, 31, 2, 24, 0, -1, 25, 1, 1};
+  EXPECT_EQ(testing::StageCounts(), counts);
+  EXPECT_FLOAT_EQ(testing::ReadAnalysisCounts().DENS, 0.09f);
+  const auto map = ReadScratchRecords<RowBandWidthRecord>("KVTMP.MAP");
   const std::int32_t widths[24] = {18, 18, 18, 18, 18, 18, 17, 16, 15, 14, 13, 12,
                                    12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1};
   ASSERT_EQ(map.size(), 24u);
-  for (int i = 0; i < 24; ++i) EXPECT_EQ(Value<std::int32_t>(map[i], 0), widths[i]) << "row " << i + 1;
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(map[i], widths[i]) << "row " << i + 1;
   // Sizes of every file: 6 bytes per 4-byte record, 50 per element row, 78 per geometry record.
   const std::pair<const char*, std::size_t> sizes[] = {
       {"KVTMP.EST", 96 * 50 + 2}, {"KVTMP.FSM", 432 * 4},    {"KVTMP.MEB", 9 * 78 + 2}, {"KVTMP.SMR", 48 * 18 * 4},
@@ -404,8 +358,9 @@ TEST(Kvstiff, SpaceFrameCountsProfileAndScreenLine) {
       {"KVTMP.RPD", 48 * 6 + 2},  {"KVTMP.G2", 52}};
   for (const auto& [name, size] : sizes) EXPECT_EQ(FileBytes(name).size(), size) << name;
   // The settlement of joint 6 along Y is restrained index 14.
-  const auto rds = ScratchRecords(FileBytes("KVTMP.RDS"));
-  for (int r = 0; r < 18; ++r) EXPECT_EQ(Value<float>(rds[r], 0), r == 13 ? -0.01f : 0.0f);
+  const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
+  ASSERT_EQ(rds.size(), 18u);
+  for (int r = 0; r < 18; ++r) EXPECT_EQ(rds[r], r == 13 ? -0.01f : 0.0f);
 }
 
 }  // namespace

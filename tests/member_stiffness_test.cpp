@@ -2,28 +2,24 @@
 // rigid end zones, zero-length springs and the inputs that cannot be formed.
 #include "stiff/member_stiffness.h"
 
-#include <fenv.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "tests/test_support.h"
+#include "tests/vector_support.h"
+
 namespace frame::stiff {
 namespace {
 
-using Vec3 = std::array<double, 3>;
+using testing::Cross;
+using testing::Dot;
+using testing::Minus;
+using testing::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
 
-// The stage runs with these traps on: a square root of a negative number or
-// a division by zero ends the test binary instead of passing silently.
-class FloatingPointTraps {
- public:
-  FloatingPointTraps() {
-    feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  }
-  ~FloatingPointTraps() { fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
-};
+using testing::FloatingPointTraps;
 
 // Section and material with bending and axial terms of similar size, so that
 // a tolerance relative to the largest entry still checks every term.
@@ -42,25 +38,11 @@ MemberData Member(std::array<float, 3> end1, std::array<float, 3> end2, std::arr
 }
 
 Vec3 Sub(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-  return {double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
-}
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec3 Unit(const Vec3& a) {
-  const double l = std::sqrt(Dot(a, a));
-  return {a[0] / l, a[1] / l, a[2] / l};
+  return Minus(testing::ToVec3(a), testing::ToVec3(b));
 }
 
-// Local axes from their definition: x along the member, z the part of the
-// vector to the Z-axis joint normal to x, y = z cross x.
 std::array<Vec3, 3> ReferenceAxes(const MemberData& m) {
-  const Vec3 x = Unit(Sub(m.end2, m.end1));
-  const Vec3 p = Sub(m.zAxisJoint, m.end1);
-  const double px = Dot(p, x);
-  const Vec3 z = Unit({p[0] - px * x[0], p[1] - px * x[1], p[2] - px * x[2]});
-  return {x, Cross(z, x), z};
+  return testing::AxesFromDefinition(testing::ToVec3(m.end1), testing::ToVec3(m.end2), testing::ToVec3(m.zAxisJoint));
 }
 
 // Row r of the rotation matrix (local axis r in global components).
@@ -412,6 +394,33 @@ TEST(FormMemberStiffness, RigidZonesMatchFlexibleBeamOnRigidOffsets) {
   ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
   const double L = std::sqrt(29.0);
   ExpectStiffnessNear(out.K, ToGlobal(WithRigidOffsets(LocalBeam(m, 0.7 * L, {}), 0.1 * L, 0.2 * L), ReferenceAxes(m)));
+}
+
+// The sums of K = A x KB x A^T are rounded to 32 bits after every term. A
+// member along X of XL = 2 with zones of 0.25 at both ends (f = 0.5, L' = 1,
+// a = b = 0.5) and E x IZ = e = 1 + u, u = 2^-23, so that KB(2,2) = KB(3,3)
+// = 4e and KB(2,3) = 2e. The rows for the Z moments at the two ends are
+// A(6, 2..3) = (1.5, 0.5) and A(12, 2..3) = (0.5, 1.5). Column 12 of
+// Q = KB x A^T:
+//   Q(2,12) = round(4e x 0.5) + 2e x 1.5 = 5 + 5u, rounded to 5 + 4u
+//   Q(3,12) = round(2e x 0.5) + 4e x 1.5 = 7 + 7u, rounded to 7 + 8u
+// (ulp 4u in [4, 8)). Then K(6,12) = round(1.5 x Q(2,12)) + 0.5 x Q(3,12):
+// 7.5 + 6u is a tie between 7.5 + 4u and 7.5 + 8u and goes to the even 7.5
+// + 8u; adding 3.5 + 4u gives 11 + 12u, a tie (ulp 8u) going to 11 + 16u.
+// Rounded once, the exact sum 11e = 11 + 11u would give 11 + 8u: the two
+// differ by one unit in the last place, far below any tolerance of 1e-5.
+TEST(FormMemberStiffness, SumsAreRoundedTo32BitsAfterEveryTerm) {
+  FloatingPointTraps traps;
+  MemberData m = Member({0, 0, 0}, {2, 0, 0}, {0, 0, 1});
+  m.E = 0x1.000002p+0f;  // 1 + 2^-23
+  m.IZ = 1.0f;
+  m.RLEN1 = 0.25f;
+  m.RLEN2 = 0.25f;
+  const FormedMemberStiffness out = FormMemberStiffness(m);
+  ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
+  const float u = 0x1p-23f;
+  EXPECT_EQ(out.K[5][11], 11.0f + 16 * u);
+  EXPECT_NE(out.K[5][11], static_cast<float>(11.0 * m.E));  // rounded once: 11 + 8u
 }
 
 // Two joints at one place: E x AREA = 500 on the translations, G x IX = 120

@@ -8,15 +8,14 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/vector_support.h"
+
 namespace frame::stiff {
 namespace {
 
-using Vec3 = std::array<double, 3>;
+using testing::Cross;
+using testing::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
-
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 
 // A model of joints and members as the stage holds them, joint indices and
 // member positions from 1.

@@ -1,9 +1,13 @@
 // Helpers for tests: a fresh scratch directory as the current directory,
-// and reading a file's bytes.
+// reading a file's bytes, and running a built program of the suite.
 #pragma once
 
+#include <fcntl.h>
+#include <fenv.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/file_unit.h"
@@ -67,19 +72,68 @@ struct QuietUnits {
 
 // What a program run left: its exit status and its two output streams.
 struct ProgramRun {
-  int status = -1;
+  int status = -1;  // the exit status; -1 when a signal ended the program
+  int signal = 0;   // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
 };
 
+// Where a built program's standard output or standard error goes.
+enum class StandardOutput {
+  Captured,  // a file, read back into ProgramRun::out or ProgramRun::err
+  Full,      // the device that refuses every write as the disk being full
+  Closed,    // no descriptor at all
+};
+
+// How a built program is started besides its standard input.
+struct RunSettings {
+  StandardOutput out = StandardOutput::Captured;
+  StandardOutput err = StandardOutput::Captured;
+  // Limits set in the program's process before it starts, such as
+  // {RLIMIT_FSIZE, 1024}: both the soft and the hard limit.
+  std::vector<std::pair<int, rlim_t>> limits;
+};
+
 // Runs a built program of the suite in the current directory with the given
 // standard input.
-inline ProgramRun RunBuiltProgram(const std::string& name, const std::string& input = {}) {
+inline ProgramRun RunBuiltProgram(const std::string& name, const std::string& input = {},
+                                  const RunSettings& settings = {}) {
   WriteFile(".stdin", input);
-  const std::string command = std::string(FRAME_BIN_DIR) + "/" + name + " < .stdin > .stdout 2> .stderr";
-  const int raw = std::system(command.c_str());
+  const std::string path = std::string(FRAME_BIN_DIR) + "/" + name;
+  std::vector<rlimit> limits;
+  for (const auto& [resource, value] : settings.limits) limits.push_back({value, value});
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    auto connect = [](const char* file, int flags, int fd) {
+      const int opened = ::open(file, flags, 0666);
+      if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(126);
+      ::close(opened);
+    };
+    auto output = [&connect](StandardOutput how, const char* file, int fd) {
+      switch (how) {
+        case StandardOutput::Captured: connect(file, O_WRONLY | O_CREAT | O_TRUNC, fd); break;
+        case StandardOutput::Full: connect("/dev/full", O_WRONLY, fd); break;
+        case StandardOutput::Closed: ::close(fd); break;
+      }
+    };
+    connect(".stdin", O_RDONLY, STDIN_FILENO);
+    output(settings.out, ".stdout", STDOUT_FILENO);
+    output(settings.err, ".stderr", STDERR_FILENO);
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+      if (::setrlimit(settings.limits[i].first, &limits[i]) != 0) ::_exit(126);
+    }
+    ::execl(path.c_str(), name.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
   ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  int raw = 0;
+  if (child < 0 || ::waitpid(child, &raw, 0) != child) {
+    ADD_FAILURE() << "could not run " << path;
+    return run;
+  }
+  if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
   run.out = FileBytes(".stdout");
   run.err = FileBytes(".stderr");
   for (const char* f : {".stdin", ".stdout", ".stderr"}) std::filesystem::remove(f);
@@ -92,6 +146,22 @@ inline void CopyExample(const std::string& example) {
     std::filesystem::copy_file(entry.path(), entry.path().filename());
   }
 }
+
+// The programs run with these traps on: inside this guard a square root of
+// a negative number, a division by zero or an overflow ends the test binary
+// instead of passing silently.
+class FloatingPointTraps {
+ public:
+  FloatingPointTraps() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(kTraps);
+  }
+  ~FloatingPointTraps() { fedisableexcept(kTraps); }
+  FloatingPointTraps(const FloatingPointTraps&) = delete;
+  FloatingPointTraps& operator=(const FloatingPointTraps&) = delete;
+
+  static constexpr int kTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+};
 
 // Expects fn to raise RunTimeError with the given code.
 #define EXPECT_RUN_TIME_ERROR(statement, expectedCode)                    \

@@ -1,0 +1,239 @@
+// The out-of-core envelope solver: Gauss elimination without pivoting inside
+// each row's envelope, the band read through a window of at most 178
+// equations that slides down the system, finished rows parked in
+// "KVTMP.STF", and back substitution from the window and then the file.
+//
+// Every value is stored as a 32-bit float: an update a - b x c is formed in
+// double and rounded once as it is stored, a quotient is rounded as it is
+// stored. Exact zeros cost no arithmetic and change nothing.
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "elim/elimination_stage.h"
+
+namespace frame::elim {
+
+namespace {
+
+constexpr int kBandUnit = 4;
+constexpr int kFactorUnit = 6;
+
+// The packed upper triangle of the window: window row r holds the columns
+// r to NWIN, one after the other, rows one after the other.
+class PackedWindow {
+ public:
+  PackedWindow(float* positions, std::int32_t NWIN) : W_(positions), NWIN_(NWIN) {}
+
+  // The diagonal of window row r; the row's column r + k is at [k].
+  float* row(std::int32_t r) const {
+    const std::int64_t off = static_cast<std::int64_t>(r - 1) * NWIN_ - static_cast<std::int64_t>(r) * (r - 1) / 2;
+    return W_ + off + r - 1;
+  }
+  float& at(std::int32_t r, std::int32_t c) const { return row(r)[c - r]; }
+
+ private:
+  float* W_;
+  std::int32_t NWIN_;
+};
+
+float Reduced(float a, float b, float c) {
+  return static_cast<float>(static_cast<double>(a) - static_cast<double>(b) * static_cast<double>(c));
+}
+
+float Quotient(float a, float d) { return static_cast<float>(static_cast<double>(a) / static_cast<double>(d)); }
+
+// to[k] = from[k] - b[k] x c for k = 0 to n - 1 where use[k] is not 0.0,
+// to[k] = from[k] elsewhere; to is from, or a place that ends before it.
+// b holds 32-bit values widened to double, so that b[k] x c is the exact
+// product. One lane at a time.
+void ReduceLanes(float* to, const float* from, const double* b, const float* use, std::int32_t n, float c) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    to[k] = use[k] != 0.0f ? static_cast<float>(static_cast<double>(from[k]) - b[k] * c) : from[k];
+  }
+}
+
+#if defined(__x86_64__)
+// The same, four lanes at a time where the machine has AVX. The reduced
+// value is formed in every lane and kept only where it is used: an unused
+// lane cannot raise a flag, since its b[k] is 0.0 (the row update) or its c
+// is a load already formed (the load update).
+__attribute__((target("avx"))) void ReduceWhere(float* to, const float* from, const double* b, const float* use,
+                                                std::int32_t n, float c) {
+  const __m256d cv = _mm256_set1_pd(c);
+  const __m128 zero = _mm_setzero_ps();
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 t = _mm_loadu_ps(from + k);
+    const __m128 reduced =
+        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv)));
+    _mm_storeu_ps(to + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero)));
+  }
+  ReduceLanes(to + k, from + k, b + k, use + k, n - k, c);
+}
+// Every lane used: no b[k] is 0.0.
+__attribute__((target("avx"))) void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, float c) {
+  const __m256d cv = _mm256_set1_pd(c);
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 t = _mm_loadu_ps(from + k);
+    _mm_storeu_ps(to + k,
+                  _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
+  }
+  for (; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
+}
+__attribute__((target("default")))
+#endif
+void ReduceWhere(float* to, const float* from, const double* b, const float* use, std::int32_t n, float c) {
+  ReduceLanes(to, from, b, use, n, c);
+}
+#if defined(__x86_64__)
+__attribute__((target("default")))
+#endif
+void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, float c) {
+  for (std::int32_t k = 0; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
+}
+
+}  // namespace
+
+void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32_t NEQ, std::int32_t NLC,
+                         std::int32_t NWIN) {
+  FileUnit& units = stage.units;
+  units.open(kBandUnit, kBandFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
+  units.open(kFactorUnit, kFactorRowFile, OpenStatus::New, FileKind::Direct, kFactorRowRecordLength);
+  // No free equation: nothing to factor and no displacement to find.
+  if (NEQ <= 0) return;
+
+  DirectRecordFile& fsm = units.direct(kBandUnit);
+  DirectRecordFile& stf = units.direct(kFactorUnit);
+  const PackedWindow W(stage.ActiveWindow.data(), NWIN);
+  auto RowBandWidth = [&stage](std::int32_t i) { return stage.RowBandWidth[static_cast<std::size_t>(i - 1)]; };
+  float* const LoadArray = stage.LoadArray.data();
+  // P_l(i), load case l and equation i.
+  auto P = [LoadArray, NEQ](std::int32_t l, std::int32_t i) -> float& {
+    return LoadArray[static_cast<std::size_t>(l - 1) * NEQ + (i - 1)];
+  };
+  const std::int32_t NOUT = NEQ - NWIN;
+
+  // The window starts with equations 1 to NWIN, inside the band.
+  for (std::int32_t j = 1; j <= NWIN; ++j) {
+    for (std::int32_t i = std::max(1, j - NBAND + 1); i <= j; ++i) {
+      W.at(i, j) = fsm.readFloat(BandCoefficientRecord(i, j, NBAND));
+    }
+  }
+
+  // Forward elimination; s equations have left the window.
+  std::int32_t s = 0;
+  for (std::int32_t I = 1; I <= NEQ - 1; ++I) {
+    const std::int32_t p = I - s;
+    const std::int32_t R = RowBandWidth(I);
+    // While the window slides, equation I leaves it from its first row after
+    // this pivot, and every later row moves up by one. Each target row is
+    // reduced straight into its place after the move.
+    const bool slides = I <= NOUT;
+    // The pivot row, apart from the window: d, then the coefficients, which
+    // the multipliers replace target by target. Widened once for the updates.
+    float row[kMaxBand];
+    double coefficient[kMaxBand];
+    // The diagonal is the pivot whatever the row's width.
+    std::memcpy(row, W.row(p), sizeof(float) * static_cast<std::size_t>(std::max(1, R)));
+    std::int32_t lastZero = 0;
+    for (std::int32_t q = 0; q < R; ++q) {
+      coefficient[q] = row[q];
+      if (row[q] == 0.0f) lastZero = q;
+    }
+    const float d = row[0];
+    // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
+    double multiplier[kMaxBand];
+    float used[kMaxBand];
+    for (std::int32_t m = 2; m <= R; ++m) {
+      const float* const from = W.row(p + m - 1);
+      float* const to = slides ? W.row(p + m - 2) : W.row(p + m - 1);
+      const float a = row[m - 1];
+      multiplier[m - 2] = 0.0;
+      used[m - 2] = 0.0f;
+      std::int32_t reduced = 0;
+      if (a != 0.0f) {
+        const float c = Quotient(a, d);
+        // Columns I + m - 1 to I + R - 1 of the target row, its diagonal
+        // first; the pivot row's exact zeros change nothing.
+        reduced = R - m + 1;
+        if (lastZero < m - 1) {
+          ReduceAll(to, from, coefficient + (m - 1), reduced, c);
+        } else {
+          ReduceWhere(to, from, coefficient + (m - 1), row + (m - 1), reduced, c);
+        }
+        row[m - 1] = c;
+        multiplier[m - 2] = c;
+        used[m - 2] = 1.0f;
+      }
+      if (slides) {
+        const std::int32_t kept = std::min(NWIN - (m - 1), std::max(1, RowBandWidth(I + m - 1)));
+        if (kept > reduced) std::memmove(to + reduced, from + reduced, sizeof(float) * (kept - reduced));
+      }
+    }
+    // Each load case's targets, after the rows: no row update reads a load.
+    for (std::int32_t l = 1; l <= NLC; ++l) {
+      ReduceWhere(&P(l, I + 1), &P(l, I + 1), multiplier, used, R - 1, P(l, I));
+    }
+    for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Quotient(P(l, I), d);
+
+    if (!slides) {
+      std::memcpy(W.row(p), row, sizeof(float) * static_cast<std::size_t>(R));
+      continue;
+    }
+    // Equation I leaves the window: its pivot and multipliers go to the
+    // file. The rows below its envelope move up as they are, and the
+    // equation I + NWIN enters at the bottom.
+    for (std::int32_t m = 1; m <= R; ++m) stf.writeFloat(FactorRowRecord(I, m, NBAND), row[m - 1]);
+    const std::int32_t entering = I + NWIN;
+    for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
+      const std::int32_t G = I + r;
+      const std::int32_t width = RowBandWidth(G);
+      float* const to = W.row(r);
+      if (r + 1 > R) {
+        // The diagonal moves with its row whatever the row's width: a row
+        // without coefficients keeps its own zero pivot, not what the row
+        // before left in its place.
+        const std::int32_t kept = std::min(NWIN - r, std::max(1, width));
+        std::memcpy(to, W.row(r + 1), sizeof(float) * static_cast<std::size_t>(kept));
+      }
+      if (width > NWIN - r) to[NWIN - r] = fsm.readFloat(BandCoefficientRecord(G, entering, NBAND));
+    }
+    W.at(NWIN, NWIN) = fsm.readFloat(BandCoefficientRecord(entering, entering, NBAND));
+    ++s;
+  }
+
+  const float last = W.at(NWIN, NWIN);
+  for (std::int32_t l = 1; l <= NLC; ++l) P(l, NEQ) = Quotient(P(l, NEQ), last);
+
+  // Back substitution: row I of every load case takes the terms of its
+  // multipliers in column order, the load cases side by side.
+  auto substitute = [&](std::int32_t I, const float* c) {
+    constexpr std::int32_t kSideBySide = 8;
+    for (std::int32_t first = 1; first <= NLC; first += kSideBySide) {
+      const std::int32_t cases = std::min(kSideBySide, NLC - first + 1);
+      float sum[kSideBySide];
+      for (std::int32_t k = 0; k < cases; ++k) sum[k] = P(first + k, I);
+      for (std::int32_t m = 2; m <= RowBandWidth(I); ++m) {
+        if (c[m - 1] == 0.0f) continue;
+        for (std::int32_t k = 0; k < cases; ++k) sum[k] = Reduced(sum[k], P(first + k, I + m - 1), c[m - 1]);
+      }
+      for (std::int32_t k = 0; k < cases; ++k) P(first + k, I) = sum[k];
+    }
+  };
+  // First over the rows still in the window,
+  for (std::int32_t I = NEQ - 1; I >= NEQ - NWIN + 1; --I) substitute(I, W.row(I - s));
+  // then over the rows parked in the file, each multiplier read once.
+  float multipliers[kMaxBand];
+  for (std::int32_t I = NOUT; I >= 1; --I) {
+    for (std::int32_t m = 2; m <= RowBandWidth(I); ++m)
+      multipliers[m - 1] = stf.readFloat(FactorRowRecord(I, m, NBAND));
+    substitute(I, multipliers);
+  }
+}
+
+}  // namespace frame::elim

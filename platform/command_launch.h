@@ -1,0 +1,26 @@
+// Starting the command interpreter: the program file named by COMSPEC, or
+// our own interpreter beside the running program, with "/C" and the command
+// text as its arguments. The command text is one argument: it never reaches
+// a system shell.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace frame::platform {
+
+// The file name of our own command interpreter program.
+inline constexpr std::string_view kOwnInterpreter = "KVCMD";
+
+// The interpreter to run: the value of COMSPEC when it is set and not empty,
+// otherwise our own interpreter in the directory of the running program.
+std::string CommandInterpreter();
+
+// Runs interpreter with the arguments "/C" and commandText and waits for it
+// to end; its exit status is not looked at. While it runs, Ctrl-C and
+// Ctrl-\ reach the command alone. Raises RunTimeError: "Out of memory"
+// (F6700) when the system lacks the memory or the processes to start it,
+// "Illegal function call" for any other reason it cannot be started.
+void RunCommandInterpreter(const std::string& interpreter, std::string_view commandText);
+
+}  // namespace frame::platform

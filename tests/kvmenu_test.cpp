@@ -1,0 +1,425 @@
+// KVMENU as a person uses it: the built program on a pseudo-terminal, keys
+// typed, the screen read back. The suite's programs are stood in for by
+// small programs that note that they ran, or are the real ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/printer_device.h"
+#include "tests/kvmenu_test_support.h"
+#include "tests/pty_terminal.h"
+#include "tests/test_support.h"
+
+namespace frame::menu {
+namespace {
+
+using testing::FileBytes;
+using testing::HighlightedItems;
+using testing::NumberedLines;
+using testing::PageRowsBlank;
+using testing::PtySession;
+using testing::ScratchDirectory;
+using testing::VirtualScreen;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+constexpr const char* kUp = "\x1b[A";
+constexpr const char* kDown = "\x1b[B";
+
+bool MenuShown(const VirtualScreen& s) {
+  return s.rowHolds(2, "3-D FINITE ELEMENT FRAME ANALYSIS") && s.rowHolds(17, " 6  EXIT ") &&
+         s.text(24, 1, 1) == "\u2588";
+}
+
+// The menu in a scratch directory, with stand-in programs in "bin" that note
+// their names in "log" and write one line on the screen.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directory("bin"); }
+
+  void StandIn(const std::string& name, const std::string& more = {}) {
+    const std::string path = "bin/" + name;
+    WriteFile(path, "#!/bin/sh\necho " + name + " >> log\nprintf '" + name + " RAN\\r\\n'\n" + more);
+    ::chmod(path.c_str(), 0755);
+  }
+
+  std::string SearchPath() const { return (dir_.path() / "bin").string() + ":/usr/bin:/bin"; }
+
+  void Start(std::vector<std::string> environment = {}) {
+    environment.insert(environment.begin(), {"PATH=" + SearchPath(), "COMSPEC", "TERM=xterm"});
+    session_ = std::make_unique<PtySession>(std::string(FRAME_BIN_DIR) + "/KVMENU", environment);
+    ASSERT_TRUE(WaitForMenuOnItem(1)) << screen().dump();
+  }
+
+  bool WaitForMenuOnItem(int item) {
+    return session_->waitUntil(
+        [item](const VirtualScreen& s) { return MenuShown(s) && HighlightedItems(s) == std::vector<int>{item}; });
+  }
+
+  // Waits until the analysis run is over: item 1 highlighted again and the
+  // message rows blank.
+  bool WaitForRunEnd() {
+    return session_->waitUntil([](const VirtualScreen& s) {
+      if (HighlightedItems(s) != std::vector<int>{1}) return false;
+      for (int row = 19; row <= 23; ++row) {
+        if (!s.blank(row, 1, 78, 1)) return false;
+      }
+      return true;
+    });
+  }
+
+  void Type(std::string_view keys) { session_->send(keys); }
+  const VirtualScreen& screen() const { return session_->screen(); }
+  std::string Log() const { return fs::exists("log") ? FileBytes("log") : std::string(); }
+
+  // The terminal is in its own modes again: line editing, echo, the cursor
+  // shown, its own colours.
+  void ExpectTerminalRestored() {
+    const termios modes = session_->modes();
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+    EXPECT_TRUE(modes.c_iflag & ICRNL);
+    EXPECT_TRUE(screen().cursorVisible());
+    const std::string& all = session_->transcript();
+    EXPECT_NE(all.rfind("\x1b[0m"), std::string::npos);
+    EXPECT_GT(all.rfind("\x1b[0m"), all.rfind("\x1b[0;"));
+  }
+
+  ScratchDirectory dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(MenuTest, TheMenuScreenAndTheArrowKeys) {
+  Start();
+  const VirtualScreen& s = screen();
+  EXPECT_EQ(s.text(2), std::string(23, ' ') + "3-D FINITE ELEMENT FRAME ANALYSIS" + std::string(24, ' '));
+  EXPECT_EQ(s.cell(2, 30).foreground, 14);
+  EXPECT_EQ(s.cell(2, 30).background, 7);
+  const auto& items = testing::kMainMenuItems;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(s.text(testing::kMenuItemRows[i], 26, 25 + static_cast<int>(std::string(items[i]).size())), items[i]);
+  }
+  for (int c = 1; c <= 80; ++c) EXPECT_FALSE(s.cell(25, c).written);
+  EXPECT_EQ(s.scrolls(), 0);
+  EXPECT_FALSE(s.cursorVisible());
+
+  // Holding Down steps through every item and wraps; one item at a time.
+  for (const int expected : {2, 3, 4, 5, 6, 1}) {
+    Type(kDown);
+    ASSERT_TRUE(WaitForMenuOnItem(expected)) << s.dump();
+  }
+  Type(kUp);
+  ASSERT_TRUE(WaitForMenuOnItem(6));
+  // Keys that mean nothing leave it there.
+  Type("0789x\x1b[C\x1b[D\x1bOP\x1b");
+  session_->settle(200);
+  EXPECT_EQ(HighlightedItems(s), std::vector<int>{6});
+}
+
+TEST_F(MenuTest, EnterAfterUpExitsThroughVokAndClsWithStatusZero) {
+  Start();
+  Type(kUp);
+  ASSERT_TRUE(WaitForMenuOnItem(6));
+  Type("\r");
+  // VOK is not there: the interpreter says so, and the menu ends all the same.
+  EXPECT_EQ(session_->waitForExit(), 0);
+  EXPECT_NE(session_->transcript().find("Bad command or file name"), std::string::npos);
+  EXPECT_NE(session_->transcript().find("\x1b[2J"), std::string::npos);
+  ExpectTerminalRestored();
+}
+
+TEST_F(MenuTest, VokRunsOnExitWhenItIsThere) {
+  StandIn("VOK");
+  Start();
+  Type("6");
+  EXPECT_EQ(session_->waitForExit(), 0);
+  EXPECT_EQ(Log(), "VOK\n");
+}
+
+TEST_F(MenuTest, TheAnalysisRunsEveryStageAndDeletesTheScratchFiles) {
+  // The first stage fails, the second is missing; the others still run.
+  StandIn("KVSTIFF", "echo x > KVTMP.G2\necho x > KVTMP.EST\nexit 1\n");
+  StandIn("KVELIM", "echo x > KVTMP.STO\n");
+  StandIn("KVFORCES");
+  WriteFile("KVMOD.GEN", "kept");
+  Start();
+  Type("3");
+  ASSERT_TRUE(WaitForRunEnd()) << screen().dump();
+  EXPECT_EQ(Log(), "KVSTIFF\nKVELIM\nKVFORCES\n");
+  for (const char* gone : {"KVTMP.G2", "KVTMP.EST", "KVTMP.STO"}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_TRUE(fs::exists("KVMOD.GEN"));
+  EXPECT_NE(session_->transcript().find("Bad command or file name"), std::string::npos);
+  // Not drawn again: columns 79 and 80 of the message rows still show the
+  // background, item 3 is plain again and item 1 is highlighted.
+  const VirtualScreen& s = screen();
+  for (int row = 19; row <= 23; ++row) EXPECT_EQ(s.text(row, 79, 80), "\u2588\u2588") << row;
+  EXPECT_EQ(s.cell(11, 26).foreground, 15);
+  EXPECT_EQ(s.cell(11, 26).background, 1);
+  // Enter then takes item 1.
+  StandIn("KVENTRY");
+  Type("\r");
+  ASSERT_TRUE(session_->waitUntil([&](const VirtualScreen&) { return Log().find("KVENTRY") != std::string::npos; }));
+}
+
+TEST_F(MenuTest, ProgramsWriteFromRowTwenty) {
+  StandIn("KVENTRY", "sleep 5\n");
+  Start();
+  Type("1");
+  ASSERT_TRUE(session_->waitForText("KVENTRY RAN"));
+  EXPECT_TRUE(screen().rowHolds(20, "KVENTRY RAN")) << screen().dump();
+  // The program has the terminal in its own modes, and the menu behind it.
+  EXPECT_TRUE(session_->modes().c_lflag & ICANON);
+  EXPECT_TRUE(screen().cursorVisible());
+  EXPECT_TRUE(screen().rowHolds(2, "3-D FINITE ELEMENT FRAME ANALYSIS"));
+  // Ctrl-C stops the program, not the menu, which draws itself again.
+  Type("\x03");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return !s.rowHolds(20, "KVENTRY RAN"); }));
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_FALSE(session_->exited());
+}
+
+TEST_F(MenuTest, TheWholeAnalysisOfAnExampleThenItsReport) {
+  testing::CopyExample("spaceframe");
+  session_ = std::make_unique<PtySession>(
+      std::string(FRAME_BIN_DIR) + "/KVMENU",
+      std::vector<std::string>{"PATH=" + std::string(FRAME_BIN_DIR) + ":/usr/bin:/bin", "COMSPEC", "TERM=xterm"});
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  Type("3");
+  ASSERT_TRUE(WaitForRunEnd()) << screen().dump();
+  EXPECT_NE(session_->transcript().find("PROBLEM NBAND"), std::string::npos);
+  EXPECT_EQ(session_->transcript().find("Bad command or file name"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().rfind("KVTMP.", 0), 0u) << entry.path();
+  }
+  ASSERT_TRUE(fs::exists("KVSTIFF.OUT"));
+
+  // On the screen: the title line "SPACE FRAME WITH LINK, RIGID ENDS AND
+  // SPRING" is two fields, each on its own row without its leading blanks.
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (2) FOR SCREEN    "));
+  Type("2");
+  ASSERT_TRUE(session_->waitForText("SETTLEMENT OF JOINT 6")) << screen().dump();
+  EXPECT_TRUE(screen().holds("Page   1"));
+  int title = 0;
+  for (int row = 1; row <= 20 && title == 0; ++row) {
+    if (screen().text(row, 1, 21) == "SPACE FRAME WITH LINK") title = row;
+  }
+  ASSERT_GT(title, 0) << screen().dump();
+  EXPECT_EQ(screen().text(title + 1, 1, 21), "RIGID ENDS AND SPRING");
+  // A key per page, the empty last one included, brings the menu back.
+  for (int page = 0; page < 40 && !MenuShown(screen()); ++page) {
+    Type(" ");
+    session_->settle(30);
+  }
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+
+  // On paper: the report as it stands.
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (1) FOR HARD COPY "));
+  Type("1");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return !s.rowHolds(14, "HARD COPY"); }));
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_EQ(FileBytes(std::string(platform::kPrinterSpoolFile)), FileBytes("KVSTIFF.OUT"));
+}
+
+TEST_F(MenuTest, TheErrorListInPagesOfTwentyLines) {
+  StandIn("KVVERIFY");
+  WriteFile("ERRORS.FEA", NumberedLines(1, 40));
+  Start();
+  Type("2");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) {
+    return s.text(1, 1, 8) == "LINE 1  " && s.text(20, 1, 8) == "LINE 20 ";
+  })) << screen().dump();
+  EXPECT_EQ(Log(), "KVVERIFY\n");
+  EXPECT_EQ(screen().text(10, 1, 8), "LINE 10 ");
+  EXPECT_TRUE(PageRowsBlank(screen(), 21));
+  Type(" ");
+  ASSERT_TRUE(session_->waitUntil(
+      [](const VirtualScreen& s) { return s.text(1, 1, 8) == "LINE 21 " && s.text(20, 1, 8) == "LINE 40 "; }));
+  EXPECT_TRUE(PageRowsBlank(screen(), 21));
+  // A third, empty page waits for its own key.
+  Type("\x1b[B");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return PageRowsBlank(s, 1); }));
+  session_->settle(200);
+  EXPECT_TRUE(PageRowsBlank(screen(), 1));
+  Type("x");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+}
+
+TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
+  WriteFile("ERRORS.FEA", "");
+  Start();
+  Type("\x1b[B\r");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return PageRowsBlank(s, 1); })) << screen().dump();
+  Type("\r");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+}
+
+TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
+  WriteFile("ERRORS.FEA", NumberedLines(1, 19) + std::string(400, 'W') + "\r\n");
+  Start();
+  Type("2");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return s.scrolls() > 0; })) << screen().dump();
+  session_->settle(200);
+  // 19 lines, then 5 rows of W from row 20 to 24: the line end after them
+  // moves rows 1 to 24 up by one. Row 25 keeps what it had.
+  EXPECT_EQ(screen().scrolls(), 1);
+  EXPECT_EQ(screen().text(1, 1, 8), "LINE 2  ");
+  EXPECT_EQ(screen().text(18, 1, 8), "LINE 19 ");
+  for (int row = 19; row <= 23; ++row) EXPECT_EQ(screen().text(row), std::string(80, 'W')) << row;
+  EXPECT_TRUE(PageRowsBlank(screen(), 24));
+  for (int c = 1; c <= 80; ++c) EXPECT_FALSE(screen().cell(25, c).written);
+}
+
+TEST_F(MenuTest, AMissingErrorListStopsTheMenuWithFileNotFound) {
+  Start();
+  Type("2");
+  ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen().dump();
+  const std::string& all = session_->transcript();
+  // (The terminal adds a CR to every line end it is sent.)
+  EXPECT_TRUE(
+      std::regex_search(all, std::regex("\r+\nFile not found in module KVMENU   at address [0-9A-F]{4}:[0-9A-F]{4}\r+\n"
+                                        "\r+\nHit any key to return to system")));
+  // Keys typed in the first moments of the halt are not taken.
+  Type("q");
+  session_->settle(600);
+  EXPECT_FALSE(session_->exited());
+  Type("q");
+  EXPECT_EQ(session_->waitForExit(), 0);
+  ExpectTerminalRestored();
+}
+
+TEST_F(MenuTest, TheViewPrintMenuTakesOnlyOneTwoOrThree) {
+  StandIn("KVENTRY");
+  Start();
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (3) NONE          "));
+  const VirtualScreen& s = screen();
+  EXPECT_EQ(s.text(14, 55, 73), " (1) FOR HARD COPY ");
+  EXPECT_EQ(s.text(15, 55, 73), " (2) FOR SCREEN    ");
+  EXPECT_EQ(s.cell(14, 55).foreground, 9);
+  EXPECT_EQ(s.cell(14, 55).background, 7);
+  Type(
+      "\x1b\r\x1b[A\x1b[B"
+      "40x");
+  session_->settle(300);
+  EXPECT_TRUE(s.rowHolds(16, " (3) NONE          "));
+  EXPECT_EQ(Log(), "");
+  Type("3");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  for (int row = 14; row <= 16; ++row) EXPECT_TRUE(s.blank(row, 55, 74, 1)) << row;
+  EXPECT_EQ(s.cell(15, 26).foreground, 15);
+  EXPECT_EQ(s.cell(15, 26).background, 1);
+  Type("\r");
+  ASSERT_TRUE(session_->waitUntil([&](const VirtualScreen&) { return Log() == "KVENTRY\n"; }));
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+}
+
+TEST_F(MenuTest, HardCopyGoesToThePrinterSpoolFile) {
+  const std::string report = "1\r\n FRAME ANALYSIS REPORT\r\n0 MEMBER  1,  2.5\r\n";
+  WriteFile("KVSTIFF.OUT", report);
+  Start();
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (1) FOR HARD COPY "));
+  Type("1");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return !s.rowHolds(14, "HARD COPY"); }));
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_EQ(FileBytes(std::string(platform::kPrinterSpoolFile)), report);
+}
+
+TEST_F(MenuTest, TheReportOnTheScreen) {
+  WriteFile("KVSTIFF.OUT", " \"PORTAL FRAME\"\r\n 12,  3.5 ,x\r\n   FORCE \"X\"\r\n");
+  Start();
+  Type("5");
+  ASSERT_TRUE(session_->waitForText(" (2) FOR SCREEN    "));
+  Type("2");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) { return s.text(5, 1, 10) == "FORCE \"X\" "; }))
+      << screen().dump();
+  const char* const rows[] = {"PORTAL FRAME", "12", "3.5", "x", "FORCE \"X\""};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(screen().text(i + 1, 1, 12), (std::string(rows[i]) + std::string(12, ' ')).substr(0, 12));
+  }
+  Type("\r");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+}
+
+TEST_F(MenuTest, CtrlCAtTheMenuGivesTheTerminalBack) {
+  Start();
+  Type("\x03");
+  EXPECT_EQ(session_->waitForExit(), 128 + SIGINT);
+  ExpectTerminalRestored();
+}
+
+TEST_F(MenuTest, AnInterpreterNamedByComspecGetsSlashCAndTheCommand) {
+  WriteFile("interpreter", "#!/bin/sh\nprintf '%s|' \"$@\" >> log\necho >> log\n");
+  ::chmod("interpreter", 0755);
+  Start({"COMSPEC=" + (dir_.path() / "interpreter").string()});
+  Type("1");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  Type("6");
+  EXPECT_EQ(session_->waitForExit(), 0);
+  EXPECT_EQ(Log(), "/C|KVENTRY|\n/C|VOK|\n/C|CLS|\n");
+}
+
+TEST_F(MenuTest, AnInterpreterThatCannotStartStopsTheMenu) {
+  Start({"COMSPEC=" + (dir_.path() / "missing").string()});
+  Type("1");
+  ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen().dump();
+  EXPECT_NE(session_->transcript().find("Illegal function call in module KVMENU   at address "), std::string::npos);
+  session_->settle(600);
+  Type(" ");
+  EXPECT_EQ(session_->waitForExit(), 0);
+}
+
+TEST_F(MenuTest, AClosedTerminalEndsTheMenu) {
+  Start();
+  session_->hangUp();
+  EXPECT_GE(session_->waitForExit(), 0);
+}
+
+// With the standard streams redirected there is no terminal to wait at.
+TEST(KvmenuRedirected, TheErrorHaltReportGoesToTheFileWithoutAKeyWait) {
+  ScratchDirectory dir;
+  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex("\r\nFile not found in module KVMENU   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
+      << run.out;
+  EXPECT_EQ(run.out.find("Hit any key"), std::string::npos);
+  // No keys left: the menu's key wait meets the end of its input.
+  run = testing::RunBuiltProgram("KVMENU", "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\r\nInput past end of file in module KVMENU   at address "), std::string::npos);
+}
+
+TEST(KvmenuTmux, ATerminalOfItsOwnShowsTheSameMenu) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  ScratchDirectory dir;
+  const std::string server = "kvmenu-test-" + std::to_string(::getpid());
+  const std::string tmux = "tmux -L " + server + " ";
+  const std::string start = tmux + "new-session -d -x 80 -y 25 'env -u COMSPEC " + FRAME_BIN_DIR + "/KVMENU'";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  std::string shown;
+  for (int attempt = 0; attempt < 100 && shown.find(" 6  EXIT ") == std::string::npos; ++attempt) {
+    ::usleep(50000);
+    std::system((tmux + "capture-pane -p > pane.txt").c_str());
+    shown = FileBytes("pane.txt");
+  }
+  std::system((tmux + "kill-server").c_str());
+  // Our own terminal, fed the same program's output, gives the same rows.
+  PtySession session(std::string(FRAME_BIN_DIR) + "/KVMENU", {"COMSPEC"});
+  ASSERT_TRUE(session.waitForText(" 6  EXIT "));
+  session.settle(100);
+  std::istringstream rows(shown);
+  std::string row;
+  for (int r = 1; r <= 24 && std::getline(rows, row); ++r) {
+    std::string ours = session.screen().text(r);
+    while (!ours.empty() && ours.back() == ' ') ours.pop_back();
+    EXPECT_EQ(row, ours) << "row " << r;
+  }
+}
+
+}  // namespace
+}  // namespace frame::menu

@@ -1,0 +1,108 @@
+// The model check: reads the seven model files, lists what is wrong with
+// them, the model statistics and every member's band width in "ERRORS.FEA",
+// and then hands over to the band optimiser.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/equation_numbering.h"
+#include "shared/file_unit.h"
+#include "shared/model_files.h"
+
+namespace frame::verify {
+
+// Units of the check's files.
+inline constexpr int kModelUnit = 5;  // the model files, one after another
+inline constexpr int kLoadUnit = 6;   // "KVMOD.LDS"
+inline constexpr int kBandUnit = 7;   // "KVTMP.BND"
+inline constexpr int kErrorUnit = 8;  // "ERRORS.FEA"
+inline constexpr int kRowUnit = 9;    // "KVTMP.MAP"
+
+inline constexpr const char* kErrorFile = "ERRORS.FEA";
+
+// The tables of the check. The DOF tables hold 3600 degrees of freedom, which
+// limits a model to 600 joints.
+inline constexpr std::int32_t kMaxJoints = 600;
+inline constexpr std::int32_t kMaxMembers = 1000;
+inline constexpr std::int32_t kMaxSections = 100;
+inline constexpr std::int32_t kMaxMaterials = 100;
+inline constexpr std::int32_t kMaxRestraints = 1000;
+
+// A member as the check keeps it: the record, and the joint indices of its
+// end and Z-axis joints (the last joint with the number; 0 when none has it).
+struct CheckedMember : MemberRecord {
+  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
+};
+
+// The sum of a restraint record's six entries; 21 marks a fully fixed joint
+// (entries 1 to 6 in any order, or any others that add up the same).
+inline constexpr std::int32_t kFullyFixed = 21;
+std::int32_t EntrySum(const std::array<std::int32_t, 6>& IREST);
+
+// A restraint record as the check keeps it: its joint number and the sum of
+// its six restraint entries (21 marks a fully fixed joint).
+struct CheckedRestraint {
+  std::int32_t NODEID = 0;
+  std::int32_t entrySum = 0;
+};
+
+// The run state of one model check.
+struct ModelCheck {
+  explicit ModelCheck(FileUnit& fileUnits) : units(fileUnits) {}
+
+  FileUnit& units;
+  ProblemSize size;  // the counts, lowered by the reading phases that meet a short file
+  std::int32_t NTOT = 0, N99 = 0, NZL = 0, NRDOF = 0;
+  std::vector<JointRecord> joints;
+  std::vector<CheckedMember> members;
+  std::vector<SectionRecord> sections;
+  std::vector<MaterialRecord> materials;
+  std::vector<CheckedRestraint> restraints;
+  std::vector<DofState> DofStatus;  // marked by CheckRestraints and CheckConnections
+  EquationNumbering numbering;
+  BandProfile profile;
+
+  // Writes one line of the error list through its layout.
+  void report(const RecordLayout& layout, const Items& items = {});
+  // Whether some joint, member, section or material has the number.
+  bool hasJoint(std::int32_t NODEID) const;
+  bool hasMember(std::int32_t MNO) const;
+  bool hasSection(std::int32_t SECNO) const;
+  bool hasMaterial(std::int32_t MATNO) const;
+  // The members as the equation numbering takes them.
+  std::vector<MemberInput> numberingMembers() const;
+};
+
+// The whole program: the check, then the band optimiser.
+void ModelCheckMain(FileUnit& units);
+
+// The reading phases, in the order ModelCheckMain runs them. CopyTitlesAndSize
+// returns false when the general file holds no title (the check ends there).
+bool CopyTitlesAndSize(ModelCheck& check);
+void CheckJoints(ModelCheck& check);
+void CheckMembers(ModelCheck& check);
+void CheckSections(ModelCheck& check);
+void CheckMaterials(ModelCheck& check);
+void CheckRestraints(ModelCheck& check);
+void CheckLoads(ModelCheck& check);
+
+// The model-wide phases that follow the restraints.
+void CheckConnections(ModelCheck& check);
+// The member spans to "KVTMP.BND" and the closed row profile to "KVTMP.MAP".
+void WriteBandAndRowFiles(ModelCheck& check);
+void CheckMemberGeometry(ModelCheck& check);
+void WriteStatistics(ModelCheck& check);
+void ListMemberBands(ModelCheck& check);
+
+// The closing step: the two transient files closed and deleted, the error
+// list and the model files closed and kept.
+void CloseCheckFiles(FileUnit& units);
+
+// Appends one line to an error list already closed (a refusal found after
+// the check).
+void AppendToErrorList(FileUnit& units, const std::string& line);
+
+}  // namespace frame::verify
