@@ -1,8 +1,11 @@
 // Times the built stiffness stage on the full-capacity model: wall time and
-// peak resident memory of each run, and the counts the stage wrote.
+// peak resident memory of each run, and the counts the stage wrote; then
+// the time that writing the same scratch bytes through the page cache
+// takes, the floor that the stage's file work is measured against.
 //
-// Usage: bench_kvstiff [path of KVSTIFF [rounds]]; the default program is
-// KVSTIFF in the build directory above this program's own directory.
+// Usage: bench_kvstiff [path of KVSTIFF [rounds]]; the default program (also
+// for an empty path) is KVSTIFF in the build directory above this program's
+// own directory.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -94,6 +97,52 @@ struct RunFigures {
   long peakKb = 0;
 };
 
+// The scratch files a run left, name and bytes.
+std::vector<std::pair<std::string, std::string>> ScratchFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("KVTMP.", 0) != 0) continue;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) continue;
+    std::string bytes;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+    files.emplace_back(name, std::move(bytes));
+  }
+  return files;
+}
+
+// Best time of writing the files anew in a directory of their own, 64 KiB
+// at a time, each file created, written and closed as the stage does.
+double WriteThroughPageCache(const std::vector<std::pair<std::string, std::string>>& files, int rounds) {
+  const fs::path directory = fs::current_path() / "write-reference";
+  double best = 0.0;
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(directory);
+    fs::create_directory(directory);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [name, bytes] : files) {
+      const int fd = ::open((directory / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) return -1.0;
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(1 << 16, bytes.size() - at));
+        if (put <= 0) {
+          ::close(fd);
+          return -1.0;
+        }
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(fd);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (round == 0 || ms < best) best = ms;
+  }
+  fs::remove_all(directory);
+  return best;
+}
+
 double Milliseconds(const timeval& t) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
 }
@@ -140,7 +189,8 @@ std::string DefaultProgram(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string program = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(DefaultProgram(argv[0]))).string();
+  const bool named = argc > 1 && argv[1][0] != '\0';
+  const std::string program = fs::absolute(named ? fs::path(argv[1]) : fs::path(DefaultProgram(argv[0]))).string();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   if (!fs::exists(program)) {
     std::fprintf(stderr, "no program %s\n", program.c_str());
@@ -214,6 +264,19 @@ int main(int argc, char** argv) {
   } else if (status == 0) {
     std::fprintf(stderr, "KVTMP.G2 is missing or not one record of twelve values\n");
     status = 1;
+  }
+
+  if (status == 0 && !walls.empty()) {
+    const auto files = ScratchFiles();
+    std::size_t bytes = 0;
+    for (const auto& file : files) bytes += file.second.size();
+    const double write = WriteThroughPageCache(files, rounds);
+    if (write > 0.0) {
+      std::printf("the same %zu bytes in %zu files written through the page cache: best %.1f ms\n", bytes, files.size(),
+                  write);
+      std::printf("stage / write best %.1fx   median %.1fx   (goal <= 3x)\n", walls.front() / write,
+                  walls[walls.size() / 2] / write);
+    }
   }
 
   fs::current_path(directory.parent_path());

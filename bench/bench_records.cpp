@@ -1,6 +1,9 @@
 // Times the record layer: 100,000 joint records written to a text file and
 // read back through the typed model records, several rounds, with a check of
-// every value read back.
+// every value read back; then a direct file of 4-byte records used as the
+// stiffness stage uses its band and support-coupling files, against writing
+// the same bytes through the page cache.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +51,59 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+constexpr std::int64_t kDirectRecords = 1'250'000;  // 5 MB, a support-coupling file at capacity
+constexpr int kDirectUnit = 8;
+constexpr const char* kDirectName = "BENCH.DIR";
+
+// A direct file of 4-byte records as a stage uses one: zero fill of every
+// record, read-add-writes in short runs spread over the file, close; then
+// open again and read every record in order. Returns false when a value read
+// back differs from what was added.
+bool UseDirectFile(frame::FileUnit& units, double& assemble, double& readBack) {
+  const auto start = std::chrono::steady_clock::now();
+  units.open(kDirectUnit, kDirectName, frame::OpenStatus::New, frame::FileKind::Direct, 4);
+  frame::DirectRecordFile& file = units.direct(kDirectUnit);
+  file.writeZeros(1, kDirectRecords);
+  for (std::int64_t run = 0; run < 25'000; ++run) {
+    const std::int64_t first = 1 + (run * 7919) % (kDirectRecords - 12);
+    for (std::int64_t r = first; r < first + 12; ++r) file.writeFloat(r, file.readFloat(r) + 1.0f);
+  }
+  units.close(kDirectUnit);
+  const auto written = std::chrono::steady_clock::now();
+
+  units.open(kDirectUnit, kDirectName, frame::OpenStatus::Unknown, frame::FileKind::Direct, 4);
+  // Column sums over rows of 3,600 records, as the support-displacement
+  // loads read the support-coupling file.
+  std::vector<float> columns(3600, 0.0f);
+  frame::DirectRecordFile& again = units.direct(kDirectUnit);
+  for (std::int64_t r = 1; r <= kDirectRecords; ++r) columns[static_cast<std::size_t>(r % 3600)] += again.readFloat(r);
+  double sum = 0.0;
+  for (const float c : columns) sum += c;
+  units.close(kDirectUnit);
+  const auto read = std::chrono::steady_clock::now();
+  std::filesystem::remove(kDirectName);
+  assemble = Milliseconds(written - start);
+  readBack = Milliseconds(read - written);
+  return sum == 25'000.0 * 12;
+}
+
+// The same bytes written to a new file in 64 KiB writes and closed.
+double WriteDirectBytes() {
+  const std::vector<char> chunk(1 << 16, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(kDirectName, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return -1.0;
+  for (std::int64_t at = 0; at < 4 * kDirectRecords;) {
+    const ssize_t put = ::write(fd, chunk.data(), std::min<std::size_t>(chunk.size(), 4 * kDirectRecords - at));
+    if (put <= 0) break;
+    at += put;
+  }
+  ::close(fd);
+  const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+  std::filesystem::remove(kDirectName);
+  return ms;
 }
 
 }  // namespace
@@ -114,6 +170,34 @@ int main() {
     std::printf("write + read   best %8.2f ms   median %8.2f ms   (goal < 50 ms)\n",
                 *std::min_element(totals.begin(), totals.end()), Median(totals));
     std::printf("values read back: %s\n", status == 0 ? "all equal" : "DIFFER");
+  }
+
+  std::vector<double> assembles, readBacks, rawWrites;
+  try {
+    for (int round = 0; round < kRounds && status == 0; ++round) {
+      frame::FileUnit units(console);
+      double assemble = 0.0, readBack = 0.0;
+      if (!UseDirectFile(units, assemble, readBack)) {
+        std::fprintf(stderr, "direct file: the sums read back differ\n");
+        status = 1;
+      }
+      assembles.push_back(assemble);
+      readBacks.push_back(readBack);
+      rawWrites.push_back(WriteDirectBytes());
+    }
+  } catch (const frame::RunTimeError& error) {
+    std::fprintf(stderr, "run-time error: %s\n", error.what());
+    status = 1;
+  }
+  if (!assembles.empty()) {
+    std::printf("direct file of %lld 4-byte records, %zu rounds\n", static_cast<long long>(kDirectRecords),
+                assembles.size());
+    std::printf("zero fill, 300,000 read-add-writes, close   best %8.2f ms   median %8.2f ms\n",
+                *std::min_element(assembles.begin(), assembles.end()), Median(assembles));
+    std::printf("open, read every record, close             best %8.2f ms   median %8.2f ms\n",
+                *std::min_element(readBacks.begin(), readBacks.end()), Median(readBacks));
+    std::printf("the same bytes written in 64 KiB writes    best %8.2f ms   median %8.2f ms\n",
+                *std::min_element(rawWrites.begin(), rawWrites.end()), Median(rawWrites));
   }
   fs::current_path(directory.parent_path());
   std::error_code ignored;

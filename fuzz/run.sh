@@ -1,14 +1,60 @@
 #!/usr/bin/env bash
-# Builds the record-layout fuzz target with clang and runs it for a bounded
-# time: run.sh [seconds, default 30]. Exits non-zero when it finds a crash.
+# Builds the fuzz targets with clang and libFuzzer and runs each for a
+# bounded time:
+#   run.sh [seconds per target, default 30]   exits non-zero when the build
+#                                             fails or a target finds a crash
+#   run.sh --find-clang                       prints the clang++ it would use;
+#                                             exits 1 when there is none
+# The targets: record_fuzz (record layouts, their writer and reader) and
+# model_fuzz (the model-file records, read from files the fuzzer writes).
 set -euo pipefail
-seconds=${1:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=$top/build-fuzz
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DFRAME_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target record_fuzz -j8 >/dev/null
 
+# The newest clang++ that links libFuzzer and has the C++20 library the
+# suite uses (std::source_location needs clang 15 or later).
+find_clang() {
+  local probe candidate
+  probe=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-probe-XXXXXX")
+  cat >"$probe/probe.cpp" <<'EOF'
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
+  return static_cast<int>(std::source_location::current().line()) * 0;
+}
+EOF
+  for candidate in clang++-21 clang++-20 clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++; do
+    command -v "$candidate" >/dev/null || continue
+    if "$candidate" -std=c++20 -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+      >/dev/null 2>&1; then
+      rm -rf "$probe"
+      echo "$candidate"
+      return 0
+    fi
+  done
+  rm -rf "$probe"
+  return 1
+}
+
+if [ "${1:-}" = "--find-clang" ]; then
+  find_clang
+  exit
+fi
+
+seconds=${1:-30}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
+if ! cxx=$(find_clang); then
+  echo "fuzz/run.sh: no clang++ with libFuzzer and <source_location> (clang 15 or later) found" >&2
+  exit 1
+fi
+cc=${cxx/clang++/clang}
+echo "fuzz build with $cxx"
+CC=$cc CXX=$cxx cmake -S "$top" -B "$build" -DFRAME_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target record_fuzz model_fuzz -j "$jobs"
+
+# Seeds of the record layouts: a layout line, then record lines.
 corpus=$build/record-corpus
 mkdir -p "$corpus"
 seed() { printf '%b' "$2" >"$corpus/seed-$1"; }
@@ -24,5 +70,44 @@ seed 9 '(E12.4,L2,F6.1,I3)\n  .1235E+03 T  99.9 12\n  -1.5D-3 .F'
 seed 10 '(F10.3)\n1.7976931348623157E308\n1E40\n..5\n3.4028235E38'
 seed 11 "(I5,2(1X,'A''B'),/)\n1\n2\n3"
 
-exec "$build/fuzz/record_fuzz" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/" -print_final_stats=1
+# Seeds of the model files: the records of the shipped examples, each kind
+# behind the byte that chooses its reader (see model_fuzz.cpp), 32-bit and
+# 16-bit; and each whole model, its files separated by NUL bytes.
+models=$build/model-corpus
+mkdir -p "$models"
+model_seed() {  # name, reader, file, sed range of its lines
+  local byte
+  for byte in "$2" $(($2 | 128)); do
+    { printf "\\x$(printf %02x "$byte")"; sed -n "$4p" "$3"; } >"$models/seed-$1-$byte"
+  done
+}
+for example in "$top"/examples/*/; do
+  name=$(basename "$example")
+  m() { model_seed "$name-$1" "$2" "$example/KVMOD.$3" "$4"; }
+  m count 1 GEN 1,$ && m title 3 GEN 2,$ && m size 4 GEN '$' && m size-wide 5 GEN '$'
+  m joint 6 NOD 1,$ && m joint-coordinates 7 NOD 1,$ && m joint-position 8 NOD 1,$
+  m beam 9 MEM 1,$ && m rigid 10 MEM '$' && m member 11 MEM 1,$ && m rigid-member 12 MEM '$'
+  m topology 13 MEM 1,$ && m section 14 BEM 1~2 && m section-resume 15 BEM 1~2 && m stress-points 16 BEM 2~2
+  m material 17 MAT 1,$ && m restraint 18 RES 1,$ && m restraint-code 19 RES 1,$
+  m load-count 2 LDS 1,$ && m gravity 20 LDS 3 && m gravity-wide 21 LDS 3 && m nodal-load 22 LDS 4
+  m span-load 23 LDS '$' && m span-load-three 24 LDS '$'
+  {
+    printf '\x00'
+    first=1
+    for file in GEN NOD MEM BEM MAT RES LDS; do
+      [ $first = 1 ] || printf '\x00'
+      first=0
+      cat "$example/KVMOD.$file"
+    done
+  } >"$models/seed-$name-model"
+done
+
+status=0
+for target in record_fuzz model_fuzz; do
+  corpus_of=$corpus
+  [ $target = model_fuzz ] && corpus_of=$models
+  echo "fuzzing $target for $seconds s"
+  "$build/fuzz/$target" "$corpus_of" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -artifact_prefix="$build/$target-" -print_final_stats=1 || status=1
+done
+exit $status

@@ -1,10 +1,105 @@
 #!/usr/bin/env bash
-# Builds the suite and runs every test: the fuzz target of the record layer
-# for a bounded time, then the unit and end-to-end tests.
-set -euo pipefail
+# The test command. Builds the suite and runs every check, in this order:
+#   1. tests      the unit and end-to-end tests (build/);
+#   2. sanitize   the same tests built with g++ under the address and
+#                 undefined-behaviour sanitizers (build-sanitize/), failing
+#                 on any sanitizer report, in a test or in a program it ran;
+#   3. format     every tracked C++ file against the checked-in .clang-format;
+#   4. fuzz       each fuzz target for FUZZ_SECONDS (default 30), skipped
+#                 with one line where clang with libFuzzer is missing.
+# Every check runs even when an earlier one failed; the summary at the end
+# names each check's outcome, and the exit status is 1 when any failed.
+# JOBS sets the parallel jobs (default: the number of processors).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 4)
-bash fuzz/run.sh "${FUZZ_SECONDS:-30}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+top=$(pwd)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
+results=()
+failed=0
+
+note() { results+=("$(printf '%-9s %s' "$1" "$2")"); }
+fail() {
+  note "$1" "FAILED: $2"
+  failed=1
+}
+banner() { printf '\n==== %s\n' "$1"; }
+
+build_and_test() {  # build directory, then cmake options
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" && cmake --build "$dir" -j "$jobs" || return 2
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
+}
+
+banner "tests: unit and end-to-end tests"
+build_and_test build
+case $? in
+  0) note tests passed ;;
+  2) fail tests "the build failed" ;;
+  *) fail tests "see the test output above" ;;
+esac
+
+banner "sanitize: the tests under the address and undefined-behaviour sanitizers"
+# Every report goes to a file of its own (the tests run the built programs,
+# whose exit status alone could not tell a report from a refused model).
+reports=$top/build-sanitize/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:exitcode=86${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+CC=gcc CXX=g++ build_and_test build-sanitize -DFRAME_SANITIZE=ON
+outcome=$?
+unset ASAN_OPTIONS UBSAN_OPTIONS
+shopt -s nullglob
+found=("$reports"/*)
+shopt -u nullglob
+if [ ${#found[@]} -gt 0 ]; then
+  for report in "${found[@]}"; do
+    echo "---- $report"
+    head -n 60 "$report"
+  done
+  fail sanitize "${#found[@]} sanitizer report(s) in $reports"
+elif [ $outcome = 2 ]; then
+  fail sanitize "the build failed"
+elif [ $outcome != 0 ]; then
+  fail sanitize "see the test output above"
+else
+  note sanitize "passed, no sanitizer report"
+fi
+
+banner "format: tracked C++ files against .clang-format"
+if ! command -v clang-format >/dev/null; then
+  note format "skipped: clang-format is not installed (.ci/run installs it)"
+else
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files -- '*.cpp' '*.cc' '*.h' '*.hpp')
+  else
+    mapfile -t sources < <(find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+  fi
+  differ=()
+  for source in "${sources[@]}"; do
+    clang-format --style=file "$source" | cmp -s - "$source" || differ+=("$source")
+  done
+  if [ ${#differ[@]} -gt 0 ]; then
+    echo "Files that differ from their clang-format form ($(clang-format --version)):"
+    printf '  %s\n' "${differ[@]}"
+    echo "Format them with: clang-format -i FILE..."
+    fail format "${#differ[@]} of ${#sources[@]} files differ"
+  else
+    note format "passed, ${#sources[@]} files"
+  fi
+fi
+
+banner "fuzz: the fuzz targets for ${FUZZ_SECONDS:-30} s each"
+if ! bash fuzz/run.sh --find-clang >/dev/null; then
+  echo "fuzz run skipped: no clang++ (15 or later) with libFuzzer; install clang and its libclang-rt-*-dev"
+  note fuzz "skipped: no clang++ with libFuzzer"
+elif bash fuzz/run.sh "${FUZZ_SECONDS:-30}"; then
+  note fuzz passed
+else
+  fail fuzz "see the fuzz output above"
+fi
+
+banner summary
+printf '%s\n' "${results[@]}"
+exit $failed

@@ -1,11 +1,14 @@
 // Text record files, sequential scratch files and direct record files.
 #include "shared/record_files.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <new>
 
 namespace frame {
 
@@ -112,6 +115,26 @@ void ScratchRecordFile::close() {
 namespace {
 constexpr std::int64_t kPageBytes = 1 << 14;
 constexpr std::size_t kMaxPages = 1024;  // 16 MiB of cache per file at most
+constexpr std::size_t kArenaBytes = kMaxPages * static_cast<std::size_t>(kPageBytes);
+
+// The page memory of closed direct files, kept for the next ones. Memory
+// touched for the first time costs far more than copying bytes into it, and
+// a stage typically closes a file and opens the next one (or the same one
+// again to read it back). Plain data, so that it outlives every file.
+struct SpareArena {
+  char* bytes;
+  std::size_t usedPages;  // pages of it that held bytes of an earlier file
+};
+constexpr std::size_t kSpareArenas = 2;
+struct SpareArenas {
+  std::mutex lock;
+  SpareArena arenas[kSpareArenas];
+  std::size_t count = 0;
+};
+SpareArenas& Spares() {
+  static SpareArenas spares;
+  return spares;
+}
 }  // namespace
 
 DirectRecordFile::DirectRecordFile(int fd, std::string name, std::size_t recordLength)
@@ -122,6 +145,16 @@ DirectRecordFile::DirectRecordFile(int fd, std::string name, std::size_t recordL
 
 DirectRecordFile::~DirectRecordFile() {
   if (fd_ >= 0) ::close(fd_);
+  if (arena_ == nullptr) return;
+  SpareArenas& spares = Spares();
+  {
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.count < kSpareArenas) {
+      spares.arenas[spares.count++] = SpareArena{arena_, std::max(pages_.size(), usedArenaPages_)};
+      return;
+    }
+  }
+  ::munmap(arena_, kArenaBytes);
 }
 
 void DirectRecordFile::writeBack(Page& page) {
@@ -130,28 +163,39 @@ void DirectRecordFile::writeBack(Page& page) {
   const std::int64_t length = std::min<std::int64_t>(kPageBytes, size_ - start);
   std::int64_t done = 0;
   while (done < length) {
-    const ssize_t put = ::pwrite(fd_, page.bytes.data() + done, static_cast<std::size_t>(length - done), start + done);
+    const ssize_t put = ::pwrite(fd_, page.bytes + done, static_cast<std::size_t>(length - done), start + done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) throw RunTimeError(WriteFailureCode(put < 0 ? errno : ENOSPC), Statement::Write, name_);
     done += put;
   }
   page.dirty = false;
+  // A page read in again later finds these bytes on disk.
+  diskSize_ = std::max(diskSize_, start + length);
+}
+
+void DirectRecordFile::extendOnDisk() {
+  // Zero records after the last page written: the bytes that extending the
+  // file adds read as zeros.
+  if (diskSize_ >= size_) return;
+  if (::ftruncate(fd_, size_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  diskSize_ = size_;
 }
 
 DirectRecordFile::Page& DirectRecordFile::pageFor(std::int64_t pageIndex) {
-  if (current_ != nullptr && current_->index == pageIndex) {
-    current_->lastUse = ++clock_;
-    return *current_;
-  }
+  if (current_ != nullptr && current_->index == pageIndex) return *current_;
   if (static_cast<std::size_t>(pageIndex) >= slotOfPage_.size())
     slotOfPage_.resize(static_cast<std::size_t>(pageIndex) + 1, 0);
   int& slot = slotOfPage_[static_cast<std::size_t>(pageIndex)];
   if (slot == 0) {
+    if (arena_ == nullptr) takeArena();
     std::size_t victim;
+    bool needsClearing = true;
     if (pages_.size() < kMaxPages) {
-      pages_.emplace_back();
-      pages_.back().bytes.resize(kPageBytes);
-      victim = pages_.size() - 1;
+      victim = pages_.size();
+      pages_.push_back(Page{.bytes = arena_ + victim * static_cast<std::size_t>(kPageBytes)});
+      // Fresh memory is all zeros; memory that held another file's page is
+      // cleared where the disk does not fill it.
+      needsClearing = victim < usedArenaPages_;
     } else {
       victim = 0;
       for (std::size_t i = 1; i < pages_.size(); ++i) {
@@ -162,43 +206,88 @@ DirectRecordFile::Page& DirectRecordFile::pageFor(std::int64_t pageIndex) {
     }
     Page& page = pages_[victim];
     page.index = pageIndex;
-    std::fill(page.bytes.begin(), page.bytes.end(), 0);
     const std::int64_t start = pageIndex * kPageBytes;
     const std::int64_t onDisk = std::min<std::int64_t>(kPageBytes, diskSize_ - start);
     std::int64_t done = 0;
     while (done < onDisk) {
-      const ssize_t got = ::pread(fd_, page.bytes.data() + done, static_cast<std::size_t>(onDisk - done), start + done);
+      const ssize_t got = ::pread(fd_, page.bytes + done, static_cast<std::size_t>(onDisk - done), start + done);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       done += got;
     }
+    if (needsClearing) std::memset(page.bytes + done, 0, static_cast<std::size_t>(kPageBytes - done));
     slot = static_cast<int>(victim) + 1;
   }
-  current_ = &pages_[static_cast<std::size_t>(slot - 1)];
-  current_->lastUse = ++clock_;
-  return *current_;
+  Page& page = pages_[static_cast<std::size_t>(slot - 1)];
+  // Every access between two changes of page is to the window's page, so
+  // stamping a page when it becomes the window orders the pages by their
+  // last use.
+  page.lastUse = ++clock_;
+  setWindow(page);
+  return page;
 }
 
-void DirectRecordFile::access(std::int64_t offset, char* data, std::size_t n, bool store) {
+void DirectRecordFile::takeArena() {
+  SpareArenas& spares = Spares();
+  {
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.count > 0) {
+      const SpareArena spare = spares.arenas[--spares.count];
+      arena_ = spare.bytes;
+      usedArenaPages_ = spare.usedPages;
+      return;
+    }
+  }
+  // Address space for every page at once; memory comes as pages are first
+  // touched, in large pages where the system offers them.
+  void* arena =
+      ::mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (arena == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(arena, kArenaBytes, MADV_HUGEPAGE);
+#endif
+  arena_ = static_cast<char*>(arena);
+  usedArenaPages_ = 0;
+}
+
+void DirectRecordFile::setWindow(Page& page) {
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  const std::int64_t start = page.index * kPageBytes;
+  const std::int64_t first = (start + length - 1) / length + 1;  // the first record starting in the page
+  const std::int64_t last = (start + kPageBytes) / length;       // the last record ending in it
+  current_ = &page;
+  windowFirst_ = first;
+  windowCount_ = last >= first ? static_cast<std::uint64_t>(last - first + 1) : 0;
+  windowRecords_ = page.bytes + ((first - 1) * length - start);
+  updateReadable();
+}
+
+void DirectRecordFile::updateReadable() {
+  const std::int64_t inFile = size_ / static_cast<std::int64_t>(recordLength_) - windowFirst_ + 1;
+  readableCount_ = std::min(windowCount_, static_cast<std::uint64_t>(std::max<std::int64_t>(0, inFile)));
+}
+
+void DirectRecordFile::access(std::int64_t offset, char* data, std::size_t n, Access how) {
   while (n > 0) {
     Page& page = pageFor(offset / kPageBytes);
     const std::size_t in = static_cast<std::size_t>(offset % kPageBytes);
     const std::size_t take = std::min(n, static_cast<std::size_t>(kPageBytes) - in);
-    if (store) {
-      std::memcpy(page.bytes.data() + in, data, take);
-      page.dirty = true;
-    } else {
-      std::memcpy(data, page.bytes.data() + in, take);
+    switch (how) {
+      case Access::Load: std::memcpy(data, page.bytes + in, take); break;
+      case Access::Store: std::memcpy(page.bytes + in, data, take); break;
+      case Access::Clear: std::memset(page.bytes + in, 0, take); break;
     }
+    if (how != Access::Load) page.dirty = true;
     offset += static_cast<std::int64_t>(take);
-    data += take;
+    if (data != nullptr) data += take;
     n -= take;
   }
 }
 
-void DirectRecordFile::writeRecord(std::int64_t r, std::span<const std::byte> bytes) {
+void DirectRecordFile::writeThroughCache(std::int64_t r, std::span<const std::byte> bytes) {
   if (r < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);
-  const std::int64_t offset = (r - 1) * static_cast<std::int64_t>(recordLength_);
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  const std::int64_t offset = (r - 1) * length;
   // A short write fills the rest of the record with zero bytes.
   char record[256];
   std::vector<char> large;
@@ -208,39 +297,67 @@ void DirectRecordFile::writeRecord(std::int64_t r, std::span<const std::byte> by
     buffer = large.data();
   }
   const std::size_t given = std::min(bytes.size(), recordLength_);
-  std::memcpy(buffer, bytes.data(), given);
+  if (given > 0) std::memcpy(buffer, bytes.data(), given);
   std::memset(buffer + given, 0, recordLength_ - given);
-  size_ = std::max(size_, offset + static_cast<std::int64_t>(recordLength_));
-  access(offset, buffer, recordLength_, true);
+  size_ = std::max(size_, offset + length);
+  access(offset, buffer, recordLength_, Access::Store);
+  updateReadable();
   next_ = r + 1;
 }
 
-void DirectRecordFile::readRecord(std::int64_t r, std::span<std::byte> out) {
+void DirectRecordFile::readThroughCache(std::int64_t r, std::span<std::byte> out) {
   if (r < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Read, name_);
-  const std::int64_t offset = (r - 1) * static_cast<std::int64_t>(recordLength_);
-  if (offset + static_cast<std::int64_t>(recordLength_) > size_) {
-    throw RunTimeError(code::kEndOfFile, Statement::Read, name_);
-  }
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  const std::int64_t offset = (r - 1) * length;
+  if (offset + length > size_) throw RunTimeError(code::kEndOfFile, Statement::Read, name_);
   if (out.size() > recordLength_) throw RunTimeError(code::kRecordTooShort, Statement::Read, name_);
-  access(offset, reinterpret_cast<char*>(out.data()), out.size(), false);
+  if (!out.empty()) access(offset, reinterpret_cast<char*>(out.data()), out.size(), Access::Load);
   next_ = r + 1;
+}
+
+float DirectRecordFile::readFloatThroughCache(std::int64_t r) {
+  float v;
+  readThroughCache(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
+  return v;
+}
+
+void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
+  if (last < first) return;
+  if (first < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  const std::int64_t start = (first - 1) * length;
+  const std::int64_t end = last * length;
+  // Past the end of the file every byte is zero already, in the cache and
+  // on disk: there the file only grows.
+  const std::int64_t held = std::min(end, size_);
+  if (start < held) access(start, nullptr, static_cast<std::size_t>(held - start), Access::Clear);
+  size_ = std::max(size_, end);
+  updateReadable();
+  next_ = last + 1;
 }
 
 void DirectRecordFile::writeOutAsIs() noexcept {
   if (fd_ < 0) return;
+  // A page the system refuses does not keep the others from the disk.
   for (Page& page : pages_) {
     try {
       writeBack(page);
     } catch (...) {
     }
   }
+  try {
+    extendOnDisk();
+  } catch (...) {
+  }
 }
 
 void DirectRecordFile::close() {
   if (fd_ < 0) return;
   for (Page& page : pages_) writeBack(page);
+  extendOnDisk();
   ::close(fd_);
   fd_ = -1;
+  windowCount_ = readableCount_ = 0;
 }
 
 }  // namespace frame

@@ -81,7 +81,9 @@ class ScratchRecordFile {
 
 // Direct-access file of records of one length, reached by number from 1.
 // Records are cached in pages in memory and reach the disk when a page is
-// evicted or the file is closed, so that a 4-byte record costs no system call.
+// evicted or the file is closed. A record that lies whole in the page used
+// last is copied in place by the inline paths below, so that reading or
+// writing a 4-byte record costs a few instructions and no call.
 class DirectRecordFile {
  public:
   DirectRecordFile(int fd, std::string name, std::size_t recordLength);
@@ -92,18 +94,46 @@ class DirectRecordFile {
   const std::string& name() const { return name_; }
 
   // Writes record r; fewer bytes than the record length are zero-filled.
-  void writeRecord(std::int64_t r, std::span<const std::byte> bytes);
+  void writeRecord(std::int64_t r, std::span<const std::byte> bytes) {
+    if (bytes.size() == recordLength_) {
+      if (char* record = writable(r)) {
+        std::memcpy(record, bytes.data(), recordLength_);
+        next_ = r + 1;
+        return;
+      }
+    }
+    writeThroughCache(r, bytes);
+  }
   // Reads the leading bytes of record r. F6501 beyond the end of the file,
-  // F6311 for a record number below 1.
-  void readRecord(std::int64_t r, std::span<std::byte> out);
+  // F6311 for a record number below 1, F6508 for more bytes than a record.
+  void readRecord(std::int64_t r, std::span<std::byte> out) {
+    if (out.size() - 1 < recordLength_) {
+      if (readable(r)) {
+        std::memcpy(out.data(), recordAt(r), out.size());
+        next_ = r + 1;
+        return;
+      }
+    }
+    readThroughCache(r, out);
+  }
   // Without a number: the record after the one last read or written.
   void writeNext(std::span<const std::byte> bytes) { writeRecord(next_, bytes); }
   void readNext(std::span<std::byte> out) { readRecord(next_, out); }
 
+  // Records first to last, all bytes zero, as that many writes of an empty
+  // record would leave them: records the file holds are cleared in the
+  // cache, and past its end the file is extended, which costs no copy.
+  void writeZeros(std::int64_t first, std::int64_t last);
+
+  // A record that holds one float, read and written without a record buffer.
   float readFloat(std::int64_t r) {
-    float v;
-    readRecord(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
-    return v;
+    if (readable(r) && recordLength_ >= sizeof(float)) {
+      float v;
+      std::memcpy(&v, recordAt(r), sizeof v);
+      next_ = r + 1;
+      return v;
+    }
+    return readFloatThroughCache(r);
   }
   void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
 
@@ -117,23 +147,67 @@ class DirectRecordFile {
     std::int64_t index = -1;
     std::uint64_t lastUse = 0;
     bool dirty = false;
-    std::vector<char> bytes;
+    char* bytes = nullptr;
   };
+  enum class Access { Load, Store, Clear };
+
+  // Position of record r among the records of the window; a record number
+  // before the window wraps round to a large value.
+  std::uint64_t inWindow(std::int64_t r) const {
+    return static_cast<std::uint64_t>(r) - static_cast<std::uint64_t>(windowFirst_);
+  }
+  // Whether record r lies whole in the window and inside the file.
+  bool readable(std::int64_t r) const { return inWindow(r) < readableCount_; }
+  // The bytes of record r in the window.
+  char* recordAt(std::int64_t r) const { return windowRecords_ + inWindow(r) * recordLength_; }
+  // The bytes of record r, to be written, when it lies whole in the window;
+  // the file grows when the record lies past its end.
+  char* writable(std::int64_t r) {
+    const std::uint64_t k = inWindow(r);
+    if (k >= windowCount_) return nullptr;
+    current_->dirty = true;
+    if (k >= readableCount_) {
+      readableCount_ = k + 1;
+      size_ = r * static_cast<std::int64_t>(recordLength_);
+    }
+    return windowRecords_ + k * recordLength_;
+  }
+  void writeThroughCache(std::int64_t r, std::span<const std::byte> bytes);
+  void readThroughCache(std::int64_t r, std::span<std::byte> out);
+  float readFloatThroughCache(std::int64_t r);
   Page& pageFor(std::int64_t pageIndex);
+  // The memory of the pages: a closed file's, or reserved anew.
+  void takeArena();
+  // Makes page the window of the inline paths.
+  void setWindow(Page& page);
+  // The window's records that lie inside the file, after the file grew.
+  void updateReadable();
   void writeBack(Page& page);
-  // Copies between the cache and a byte range of the file.
-  void access(std::int64_t offset, char* data, std::size_t n, bool store);
+  // Makes the file on disk as long as its records (after the pages are written).
+  void extendOnDisk();
+  // Copies between the cache and a byte range of the file, or clears it.
+  void access(std::int64_t offset, char* data, std::size_t n, Access how);
 
   int fd_;
   std::string name_;
   std::size_t recordLength_;
   std::int64_t size_ = 0;      // logical length of the file in bytes
-  std::int64_t diskSize_ = 0;  // length on disk when opened
+  std::int64_t diskSize_ = 0;  // length on disk: what a page read can find there
   std::int64_t next_ = 1;
   std::uint64_t clock_ = 0;
+  char* arena_ = nullptr;           // the memory of every page, reserved once
+  std::size_t usedArenaPages_ = 0;  // pages of the arena that held another file's bytes
   std::vector<Page> pages_;
   std::vector<int> slotOfPage_;  // page index -> slot + 1, 0 when not cached
+
+  // The window: the page used last and the records that lie whole in it,
+  // windowCount_ of them from record windowFirst_ at windowRecords_, of
+  // which the first readableCount_ lie inside the file.
   Page* current_ = nullptr;
+  char* windowRecords_ = nullptr;
+  std::int64_t windowFirst_ = 1;
+  std::uint64_t windowCount_ = 0;
+  std::uint64_t readableCount_ = 0;
 };
 
 }  // namespace frame

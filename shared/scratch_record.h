@@ -20,7 +20,9 @@
 namespace frame {
 
 template <typename T>
-concept FieldListRecord = requires { T::Fields(); };
+concept FieldListRecord = requires {
+  T::Fields();
+};
 
 template <typename T>
 concept SingleValueRecord = !FieldListRecord<T> && std::is_trivially_copyable_v<T>;

@@ -16,14 +16,14 @@ inline constexpr std::size_t kCoefficientRecordLength = 4;
 
 // "KVTMP.G2": the counts of the whole stage and the profile density.
 struct AnalysisCountsRecord {
-  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0,
-               N99 = 0, NZL = 0;
+  std::int32_t NTOT = 0, NSTIFF = 0, NBAND = 0, IR0 = 0, NLC = 0, NEQ = 0, IFLAG0 = 0, ISOLVE = 0, IS0 = 0, N99 = 0,
+               NZL = 0;
   float DENS = 0.0f;
 
   static constexpr auto Fields() {
     using R = AnalysisCountsRecord;
-    return std::tuple{&R::NTOT, &R::NSTIFF, &R::NBAND, &R::IR0, &R::NLC, &R::NEQ,
-                      &R::IFLAG0, &R::ISOLVE, &R::IS0, &R::N99, &R::NZL, &R::DENS};
+    return std::tuple{&R::NTOT,   &R::NSTIFF, &R::NBAND, &R::IR0, &R::NLC, &R::NEQ,
+                      &R::IFLAG0, &R::ISOLVE, &R::IS0,   &R::N99, &R::NZL, &R::DENS};
   }
   // The load stage reads the eleven counts, without the density.
   static constexpr std::size_t kCountFields = 11;
@@ -40,8 +40,8 @@ struct MemberGeometryRecord {
 
   static constexpr auto Fields() {
     using M = MemberGeometryRecord;
-    return std::tuple{&M::MNO, &M::MJA, &M::MJB, &M::XL, &M::W, &M::IPIN1, &M::IPIN2, &M::R, &M::RLEN1, &M::RLEN2,
-                      &M::MSEC};
+    return std::tuple{&M::MNO,   &M::MJA, &M::MJB,   &M::XL,    &M::W,   &M::IPIN1,
+                      &M::IPIN2, &M::R,   &M::RLEN1, &M::RLEN2, &M::MSEC};
   }
 };
 

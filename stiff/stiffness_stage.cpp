@@ -263,9 +263,8 @@ void AssembleStiffness(StiffnessStage& stage) {
   stage.NSTIFF = NBAND * NEQ;
   DirectRecordFile& fsm = units.direct(kFsmUnit);
   DirectRecordFile& smr = units.direct(kSmrUnit);
-  for (std::int64_t record = 1; record <= stage.NSTIFF; ++record) fsm.writeFloat(record, 0.0f);
-  const std::int64_t supportRecords = static_cast<std::int64_t>(NTOT) * std::max(0, NRDOF);
-  for (std::int64_t record = 1; record <= supportRecords; ++record) smr.writeFloat(record, 0.0f);
+  fsm.writeZeros(1, stage.NSTIFF);
+  smr.writeZeros(1, static_cast<std::int64_t>(NTOT) * std::max(0, NRDOF));
   stage.NZL = 0;
 
   std::vector<std::int32_t> MJA, MJB, MSEC;

@@ -231,7 +231,7 @@ TEST(KvforcesStops, StressesTakeTheFirstSectionAndMaterialOfTheMembersNumbers) {
   model.stressPoints.push_back({{50, 60, 50, 60, 50, 60, 50, 60}});
   PrepareCantilever(model);
   ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
-  const testing::CaseResults::Stresses& s = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1).stresses.at(1);
+  const testing::CaseResults::Stresses s = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1).stresses.at(1);
   ExpectPrintedE(s.SIG[5], 4.1, "end 1 maximum from the first section's points");
   ExpectPrinted(s.SIG[7], 20 / 4.1, 3, "end 1 factor against material 20");
   ExpectPrinted(s.SIG[14], 20 / 0.2, 3, "end 2 factor, exactly at the cap");

@@ -194,7 +194,9 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
   for (rlim_t above = kMargin; above <= 256 * 1024 && starts + above + kMargin < completes; above += 8 * 1024) {
     limits.push_back(starts + above);
   }
-  for (rlim_t below = kMargin; completes - below > starts + kMargin; below *= 2) limits.push_back(completes - below);
+  for (rlim_t below = kMargin; below < completes - starts && completes - below > starts + kMargin; below *= 2) {
+    limits.push_back(completes - below);
+  }
   for (const rlim_t limit : limits) {
     SCOPED_TRACE(::testing::Message() << "address space " << limit / 1024 << " KiB");
     const ProgramRun run = runWithin(limit);

@@ -3,7 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "shared/file_unit.h"
@@ -174,6 +177,178 @@ TEST_F(UnitsTest, DirectFileLargerThanItsCacheKeepsEveryRecord) {
   }
 }
 
+// What a direct file must hold, kept independently of its cache: the bytes
+// of the records that were written or zero-filled, by the rule that record
+// r occupies the RECL bytes from (r - 1) x RECL.
+class DirectFileModel {
+ public:
+  explicit DirectFileModel(std::size_t recl) : recl_(recl) {}
+  void write(std::int64_t r, const std::vector<std::byte>& given) {
+    place(r);
+    std::vector<std::byte> record(given);
+    record.resize(recl_, std::byte{0});
+    std::memcpy(bytes_.data() + (r - 1) * recl_, record.data(), recl_);
+    defined_[static_cast<std::size_t>(r - 1)] = true;
+  }
+  void zero(std::int64_t first, std::int64_t last) {
+    place(last);
+    std::memset(bytes_.data() + (first - 1) * recl_, 0, static_cast<std::size_t>(last - first + 1) * recl_);
+    std::fill(defined_.begin() + (first - 1), defined_.begin() + last, true);
+  }
+  std::int64_t records() const { return static_cast<std::int64_t>(defined_.size()); }
+  bool defined(std::int64_t r) const { return defined_[static_cast<std::size_t>(r - 1)]; }
+  std::string record(std::int64_t r) const {
+    return std::string(reinterpret_cast<const char*>(bytes_.data()) + (r - 1) * recl_, recl_);
+  }
+  // Whether bytes hold every defined record as the model does.
+  bool sameRecords(const std::string& bytes) const {
+    for (std::int64_t r = 1; r <= records(); ++r) {
+      if (defined(r) && std::memcmp(bytes.data() + (r - 1) * recl_, bytes_.data() + (r - 1) * recl_, recl_) != 0) {
+        ADD_FAILURE() << "record " << r << " differs";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  void place(std::int64_t r) {
+    if (r > records()) {
+      bytes_.resize(static_cast<std::size_t>(r) * recl_);
+      defined_.resize(static_cast<std::size_t>(r), false);
+    }
+  }
+  std::size_t recl_;
+  std::vector<std::byte> bytes_;
+  std::vector<bool> defined_;
+};
+
+std::vector<std::byte> Pattern(std::size_t n, std::uint32_t seed) {
+  std::vector<std::byte> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::byte>((seed * 2654435761u + i * 40503u) >> 13);
+  return bytes;
+}
+
+// Writes (short ones too), zero fills, reads and read-add-writes at record
+// numbers spread over more than the cache holds, for record lengths that
+// divide the cache's pages and lengths that cross them; every read and
+// then the file on disk, and a second open that reads it back, agree with
+// the model.
+TEST_F(UnitsTest, DirectFileAgreesWithItsRecordsThroughTheCache) {
+  struct Case {
+    std::size_t recl;
+    std::int64_t span;  // record numbers used: 1 to span
+  };
+  for (const Case c : {Case{4, 6'000'000}, Case{12, 60'000}, Case{32, 700'000}, Case{300, 80'000}}) {
+    SCOPED_TRACE(c.recl);
+    std::remove("KVTMP.D");
+    DirectFileModel model(c.recl);
+    units.open(7, "KVTMP.D", OpenStatus::New, FileKind::Direct, c.recl);
+    DirectRecordFile& file = units.direct(7);
+    std::uint64_t state = 12345;
+    auto next = [&state](std::uint64_t n) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      return (state >> 33) % n;
+    };
+    std::vector<std::byte> back(c.recl);
+    for (int op = 0; op < 40'000; ++op) {
+      // Mostly near the last record, as an assembly goes; now and then far.
+      static std::int64_t at = 1;
+      at = next(16) == 0 ? 1 + static_cast<std::int64_t>(next(static_cast<std::uint64_t>(c.span)))
+                         : std::clamp<std::int64_t>(at + static_cast<std::int64_t>(next(64)) - 32, 1, c.span);
+      const std::uint64_t kind = next(10);
+      if (kind < 4) {
+        const auto given = Pattern(kind == 0 ? next(c.recl + 1) : c.recl, static_cast<std::uint32_t>(op));
+        file.writeRecord(at, given);
+        model.write(at, given);
+      } else if (kind == 4) {
+        const std::int64_t last = std::min(c.span, at + static_cast<std::int64_t>(next(5000)));
+        file.writeZeros(at, last);
+        model.zero(at, last);
+      } else if (at <= model.records() && model.defined(at)) {
+        const std::size_t n = 1 + next(c.recl);
+        file.readRecord(at, std::span(back).first(n));
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(back.data()), n), model.record(at).substr(0, n))
+            << "record " << at << " op " << op;
+        if (kind == 9 && c.recl == 4) {
+          const float v = file.readFloat(at) + 1.0f;
+          file.writeFloat(at, v);
+          model.write(at, testing::PackValues(v));
+        }
+      }
+    }
+    units.close(7);
+    const std::string bytes = FileBytes("KVTMP.D");
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(model.records()) * c.recl);
+    ASSERT_TRUE(model.sameRecords(bytes));
+    units.open(7, "KVTMP.D", OpenStatus::Unknown, FileKind::Direct, c.recl);
+    for (std::int64_t r = 1; r <= model.records(); r += 1 + r / 50) {
+      if (!model.defined(r)) continue;
+      units.direct(7).readRecord(r, back);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(back.data()), c.recl), model.record(r)) << r;
+    }
+    EXPECT_RUN_TIME_ERROR(units.direct(7).readRecord(model.records() + 1, back), code::kEndOfFile);
+    units.close(7);
+  }
+}
+
+TEST_F(UnitsTest, ZeroFillWritesZeroRecords) {
+  units.open(9, "KVTMP.SHR", OpenStatus::New, FileKind::Direct, 32);
+  DirectRecordFile& shr = units.direct(9);
+  shr.writeRecord(2, testing::PackValues(1.0f, 2.0f, 3.0f));
+  shr.writeZeros(1, 1);  // before a record written: record 2 stays
+  shr.writeZeros(3, 5);  // past the end: the file grows
+  shr.writeZeros(4, 3);  // no record
+  // The record after the last one zero-filled comes next.
+  shr.writeNext(testing::PackValues(6.0f));
+  std::array<float, 3> v{};
+  shr.readRecord(2, std::as_writable_bytes(std::span(v)));
+  EXPECT_EQ(v, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(shr.readFloat(5), 0.0f);
+  EXPECT_EQ(shr.readFloat(6), 6.0f);
+  EXPECT_RUN_TIME_ERROR(shr.writeZeros(0, 2), code::kRecordNumberBelowOne);
+  units.close(9);
+  std::string expected(6 * 32, '\0');
+  const auto two = testing::PackValues(1.0f, 2.0f, 3.0f);
+  const auto six = testing::PackValues(6.0f);
+  std::memcpy(expected.data() + 32, two.data(), two.size());
+  std::memcpy(expected.data() + 5 * 32, six.data(), six.size());
+  EXPECT_EQ(FileBytes("KVTMP.SHR"), expected);
+
+  // Zero records over records that the file holds clear them.
+  units.open(9, "KVTMP.SHR", OpenStatus::Unknown, FileKind::Direct, 32);
+  units.direct(9).writeZeros(2, 6);
+  units.close(9);
+  EXPECT_EQ(FileBytes("KVTMP.SHR"), std::string(6 * 32, '\0'));
+}
+
+TEST_F(UnitsTest, ZeroRecordsReadAsZerosInMemoryAnotherFileUsed) {
+  // The first file leaves its page memory full of ones for the next file.
+  units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
+  for (std::int64_t r = 1; r <= 1'000'000; ++r) units.direct(6).writeRecord(r, Pattern(4, 7));
+  units.close(6);
+  units.open(8, "KVTMP.SMR", OpenStatus::New, FileKind::Direct, 4);
+  DirectRecordFile& smr = units.direct(8);
+  smr.writeZeros(1, 900'000);
+  smr.writeFloat(950'000, 1.5f);
+  for (std::int64_t r = 1; r <= 900'000; r += 997) ASSERT_EQ(smr.readFloat(r), 0.0f) << r;
+  units.close(8);
+  const std::string bytes = FileBytes("KVTMP.SMR");
+  ASSERT_EQ(bytes.size(), 4u * 950'000);
+  EXPECT_EQ(bytes.find_first_not_of('\0'), 4u * 949'999 + 2);  // 1.5f is 00 00 C0 3F
+}
+
+TEST_F(UnitsTest, RecordsWrittenBeforeATrapAreOnDiskZeroFilledOnesToo) {
+  units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
+  units.direct(6).writeZeros(1, 100'000);
+  units.direct(6).writeFloat(3, 2.5f);
+  units.direct(6).writeOutAsIs();
+  const std::string bytes = FileBytes("KVTMP.FSM");
+  ASSERT_EQ(bytes.size(), 400'000u);
+  EXPECT_EQ(Hex(bytes.substr(8, 4)), "00 00 20 40");
+  EXPECT_EQ(bytes.find_first_not_of('\0', 12), std::string::npos);
+}
+
 TEST_F(UnitsTest, OpenRules) {
   WriteFile("KVTMP.EST", "old");
   EXPECT_RUN_TIME_ERROR(units.open(4, "KVTMP.EST", OpenStatus::New, FileKind::Unformatted), code::kFileExists);
@@ -220,19 +395,16 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   EXPECT_EQ(FileBytes("KVMOD.NOD"), "x\r\n");
 }
 
-// Writes past a file size limit of 100 bytes; exits 0 when the unit
+// Runs writes under a file size limit of 100 bytes; exits 0 when the unit
 // reported the refused write as a full disk.
-[[noreturn]] void WritePastTheSizeLimit() {
+[[noreturn]] void PastTheSizeLimit(const std::function<void(FileUnit&)>& writes) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   setrlimit(RLIMIT_FSIZE, &limit);
   testing::QuietUnits quiet;
-  FileUnit& units = quiet.units;
   int code = 0;
   try {
-    units.open(1, "KVSTIFF.OUT");
-    for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
-    units.close(1);
+    writes(quiet.units);
   } catch (const RunTimeError& error) {
     code = error.code();
     std::fputs(error.what(), stderr);
@@ -275,7 +447,19 @@ TEST(FileUnitDeath, ReadOnlyFileCanBeReadButNotWritten) {
 TEST(FileUnitDeath, RefusedWriteIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  EXPECT_EXIT(WritePastTheSizeLimit(), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
+  const auto writeText = [](FileUnit& units) {
+    units.open(1, "KVSTIFF.OUT");
+    for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
+    units.close(1);
+  };
+  EXPECT_EXIT(PastTheSizeLimit(writeText), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
+  // Zero records past the end extend the file when it is closed.
+  const auto zeroFill = [](FileUnit& units) {
+    units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
+    units.direct(6).writeZeros(1, 1000);
+    units.close(6);
+  };
+  EXPECT_EXIT(PastTheSizeLimit(zeroFill), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.FSM\\)");
 }
 
 }  // namespace
