@@ -100,7 +100,7 @@ void ReadStageInputs(LoadStage& stage) {
   // case adds to it.
   DirectRecordFile& shr = stage.fixedEndForces();
   const std::int64_t records = static_cast<std::int64_t>(stage.NLC) * stage.NM;
-  for (std::int64_t r = 1; r <= records; ++r) WriteRecord(shr, r, FixedEndForceRecord{});
+  if (records > 0) shr.writeZeros(1, records);
 
   units.close(kModelUnit);
 }
