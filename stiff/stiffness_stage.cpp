@@ -348,15 +348,36 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   units.open(kTableUnit, kSupportLoadFile, OpenStatus::New, FileKind::Unformatted);
   DirectRecordFile& smr = units.direct(kSmrUnit);
   ScratchRecordFile& rpd = units.scratch(kTableUnit);
-  // Equation by equation: the restrained equations in order, a stride of
-  // NTOT records apart, then the sum is written before the next equation.
+  auto term = [&stage](SupportLoadRecord s, std::int32_t r, float K) {
+    const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
+    return static_cast<SupportLoadRecord>(static_cast<double>(s) - value * static_cast<double>(K));
+  };
+  // Every equation's sum takes the restrained equations in order. Formed
+  // first in the file's record order, one running sum per equation (the
+  // same terms in the same order), with the traps held; a sum that
+  // overflows is formed again equation by equation with the traps on, so
+  // that the trap comes where it belongs, after the sums before it are
+  // written.
+  std::vector<SupportLoadRecord> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
+  std::fenv_t traps;
+  std::feholdexcept(&traps);
+  for (std::int32_t e = IR0; e <= NTOT; ++e) {
+    const std::int32_t r = e - IR0 + 1;
+    for (std::int32_t i = 1; i <= NTOT; ++i) {
+      SupportLoadRecord& s = PDLOAD[static_cast<std::size_t>(i - 1)];
+      s = term(s, r, smr.readFloat(SupportStiffnessRecord(i, r, NTOT)));
+    }
+  }
+  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
+  std::fesetenv(&traps);
   for (std::int32_t i = 1; i <= NTOT; ++i) {
-    SupportLoadRecord s = 0.0f;
-    for (std::int32_t e = IR0; e <= NTOT; ++e) {
-      const std::int32_t r = e - IR0 + 1;
-      const double value = stage.PVAL[static_cast<std::size_t>(r - 1)];
-      const double K = smr.readFloat(SupportStiffnessRecord(i, r, NTOT));
-      s = static_cast<float>(static_cast<double>(s) - value * K);
+    SupportLoadRecord s = PDLOAD[static_cast<std::size_t>(i - 1)];
+    if (outOfRange) {
+      s = 0.0f;
+      for (std::int32_t e = IR0; e <= NTOT; ++e) {
+        const std::int32_t r = e - IR0 + 1;
+        s = term(s, r, smr.readFloat(SupportStiffnessRecord(i, r, NTOT)));
+      }
     }
     WriteRecord(rpd, s);
   }
