@@ -28,12 +28,13 @@ std::optional<std::string> TextRecordFile::readRecord() {
 
 void TextRecordFile::writeRecord(std::string_view record) {
   file_.put(record);
-  file_.put(std::string_view("\r\n"));
+  file_.put(kLineEnd);
 }
 
 // ------------------------------------------------------------- scratch
 
-ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created) : file_(fd, std::move(name)) {
+ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created)
+    : file_(fd, std::move(name), Cut::WhenWritingEnds) {
   if (created) {
     // A file that the open made counts as being written from that moment.
     file_.put(static_cast<char>(kStart));
@@ -57,6 +58,15 @@ void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
   written_ = true;
   std::size_t at = 0;
   const auto* data = reinterpret_cast<const char*>(record.data());
+  if (record.size() <= kBlock) {
+    // One block: its length byte, the data and the length byte again.
+    char block[kBlock + 2];
+    block[0] = static_cast<char>(record.size());
+    if (!record.empty()) std::memcpy(block + 1, data, record.size());
+    block[record.size() + 1] = block[0];
+    file_.put(std::string_view(block, record.size() + 2));
+    return;
+  }
   while (record.size() - at > kBlock) {
     file_.put(static_cast<char>(kContinued));
     file_.put(std::string_view(data + at, kBlock));
@@ -70,6 +80,21 @@ void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
 }
 
 void ScratchRecordFile::readRecord(std::span<std::byte> out) {
+  if (!written_ && !atStart_) {
+    // A record of one block that lies whole in what is read ahead, and long
+    // enough: taken from there. Everything else goes the careful way below,
+    // which raises what a damaged or short record raises.
+    const std::string_view ahead = file_.readAhead();
+    if (!ahead.empty()) {
+      const auto length = static_cast<unsigned char>(ahead[0]);
+      if (length <= kBlock && length + 2u <= ahead.size() && static_cast<unsigned char>(ahead[length + 1u]) == length &&
+          out.size() <= length) {
+        if (!out.empty()) std::memcpy(out.data(), ahead.data() + 1, out.size());
+        file_.pass(length + 2u);
+        return;
+      }
+    }
+  }
   leaveWriting();
   const std::string& name = file_.name();
   if (atStart_) {

@@ -33,6 +33,9 @@ class TextRecordFile {
   // read; nullptr at the end of the file.
   const std::string* nextRecord();
   void writeRecord(std::string_view record);
+  // Records that are each followed by their line end already.
+  void writeLines(std::string_view lines) { file_.put(lines); }
+  static constexpr std::string_view kLineEnd = "\r\n";
   // Hands what is written so far to the system, so that it stays when the
   // program is ended from outside.
   void flush() { file_.flush(); }

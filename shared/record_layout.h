@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,12 @@ class Item {
   std::int64_t integer() const;
   double real() const;
   bool logical() const;
+  // A 32-bit real item's value as it is held, NaNs included; 0 for items of
+  // other kinds.
+  float float32() const {
+    if (kind_ != Kind::Float32) return 0.0f;
+    return place_ ? *static_cast<const float*>(place_) : value_.f32;
+  }
   // Text items: the characters; other items: their bytes, little-endian.
   std::string bytes() const;
   // The same characters without a copy: a view of a text item's characters,
@@ -164,6 +171,48 @@ struct OutputRecord {
 // infinity as "Inf" or "-Inf", right-aligned; an Ew.d exponent beyond 99
 // (64-bit items only) is written as its sign and three digits without the E.
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items);
+
+// The characters of the records that one write builds: a buffer of its own,
+// meant for the stack, that moves to the heap only for very long writes.
+class RecordBuffer {
+ public:
+  RecordBuffer() = default;
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  // Makes room for n more characters and returns where they go.
+  char* grow(std::size_t n) {
+    if (n > capacity_ - size_) enlarge(size_ + n);
+    char* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
+  void append(std::string_view s) {
+    if (!s.empty()) std::memcpy(grow(s.size()), s.data(), s.size());
+  }
+  void append(std::size_t n, char c) {
+    if (n != 0) std::memset(grow(n), c, n);
+  }
+  std::size_t size() const { return size_; }
+  // Drops the characters from position size on.
+  void shrink(std::size_t size) { size_ = size; }
+  std::string_view view(std::size_t from = 0) const { return std::string_view(data_ + from, size_ - from); }
+
+ private:
+  void enlarge(std::size_t needed);
+
+  std::array<char, 4096> local_;
+  std::string heap_;
+  char* data_ = local_.data();
+  std::size_t size_ = 0;
+  std::size_t capacity_ = local_.size();
+};
+
+// The same records in one piece: each record followed by lineEnd, added to
+// buffer, and the characters added returned. A PromptEnd changes nothing
+// here. Raises as FormatRecords; what a write that raises added is of no use.
+std::string_view FormatRecords(const RecordLayout& layout, std::span<const Item> items, std::string_view lineEnd,
+                               RecordBuffer& buffer);
 
 // Where a read takes its records from: the next record without its line end,
 // or nullptr at the end of the file.
