@@ -180,6 +180,10 @@ class RecordBuffer {
   RecordBuffer(const RecordBuffer&) = delete;
   RecordBuffer& operator=(const RecordBuffer&) = delete;
 
+  // Every grow leaves at least this many bytes writable after the
+  // characters, so that a field may be written in whole words.
+  static constexpr std::size_t kSlack = 32;
+
   // Makes room for n more characters and returns where they go.
   char* grow(std::size_t n) {
     if (n > capacity_ - size_) enlarge(size_ + n);
@@ -205,7 +209,7 @@ class RecordBuffer {
   std::string heap_;
   char* data_ = local_.data();
   std::size_t size_ = 0;
-  std::size_t capacity_ = local_.size();
+  std::size_t capacity_ = local_.size() - kSlack;  // characters the buffer holds, its slack not counted
 };
 
 // The same records in one piece: each record followed by lineEnd, added to

@@ -435,21 +435,9 @@ bool DecimalExponent(std::uint32_t magnitude, int log2, int& p) {
 }
 
 // m x 2^e x 10^q rounded to a whole number as the general way rounds it,
-// for a value below 10^8; false where the quick way does not decide.
-bool RoundScaled(std::uint64_t m, int e, int q, std::uint64_t& rounded) {
-  if (q >= 0 && q <= 11 && e < 0 && e > -64) {
-    // In 64 bits: m x 10^q stays below 2^61.
-    const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(q)];
-    const int k = -e;
-    const std::uint64_t fraction = scaled & ((1ull << k) - 1);
-    const std::uint64_t half = 1ull << (k - 1);
-    rounded = scaled >> k;
-    if (fraction >= half) {
-      ++rounded;
-      return true;
-    }
-    return k < 30 || half - fraction > (1ull << (k - 30));
-  }
+// for a value below 10^8, where 64 bits or more are needed; false where the
+// quick way does not decide.
+[[gnu::noinline]] bool RoundScaledWide(std::uint64_t m, int e, int q, std::uint64_t& rounded) {
   if (q >= 0) {
     if (q > 30) return false;
     const Wide scaled = static_cast<Wide>(m) * kWidePowersOfTen[static_cast<std::size_t>(q)];
@@ -494,91 +482,133 @@ bool RoundScaled(std::uint64_t m, int e, int q, std::uint64_t& rounded) {
   return denominator - 2 * rest > denominator >> 29;
 }
 
-// Number of decimal digits of value, 0 for 0; value < 10^9.
+// The same; the everyday scales are done in 64 bits at once, where
+// m x 10^q stays below 2^61.
+inline bool RoundScaled(std::uint64_t m, int e, int q, std::uint64_t& rounded) {
+  if (!(q >= 0 && q <= 11 && e < 0 && e > -64)) [[unlikely]]
+    return RoundScaledWide(m, e, q, rounded);
+  const std::uint64_t scaled = m * kPowersOfTen[static_cast<std::size_t>(q)];
+  const int k = -e;
+  const std::uint64_t fraction = scaled & ((1ull << k) - 1);
+  const std::uint64_t half = 1ull << (k - 1);
+  rounded = (scaled >> k) + (fraction >= half ? 1 : 0);
+  // Below the halfway point by at most 2^(k-30): left to the general way.
+  // (half - fraction wraps round to a large number at or above it.)
+  const std::uint64_t close = k >= 30 ? 1ull << (k - 30) : 0;
+  return half - fraction - 1 >= close;
+}
+
+// Number of decimal digits of value, 0 for 0.
 int DigitCount(std::uint64_t value) {
-  int count = 0;
-  while (count < 9 && value >= kPowersOfTen[static_cast<std::size_t>(count)]) ++count;
-  return count;
+  const int estimate = (static_cast<int>(std::bit_width(value | 1)) * 1233) >> 12;
+  return estimate + (value >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
-// Writes the count lowest decimal digits of value so that they end at end;
-// returns where they begin.
-char* DigitsBefore(char* end, std::uint64_t value, int count) {
-  for (; count >= 2; count -= 2) {
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
-    value /= 100;
-  }
-  if (count == 1) *--end = static_cast<char>('0' + value % 10);
-  return end;
+// The eight decimal digits of value < 10^8, leading zeros included, as the
+// characters of a word in storage order.
+std::uint64_t EightDigits(std::uint64_t value) {
+  const std::uint64_t high = value / 10000, low = value % 10000;
+  char text[8];
+  std::memcpy(text, &kDigitPairs[2 * (high / 100)], 2);
+  std::memcpy(text + 2, &kDigitPairs[2 * (high % 100)], 2);
+  std::memcpy(text + 4, &kDigitPairs[2 * (low / 100)], 2);
+  std::memcpy(text + 6, &kDigitPairs[2 * (low % 100)], 2);
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  return word;
 }
 
-// The zeros of a value below half a unit of the last decimal: no sign.
-void UnsignedZeros(Field& field, int decimals) {
-  char* to = field.rightAligned(decimals == 0 ? 2 : 1 + decimals);
-  if (!to) return;
-  if (decimals == 0) *to++ = '0';
-  *to++ = '.';
-  std::memset(to, '0', static_cast<std::size_t>(decimals));
+// The last n characters of a word of eight (n <= 8), moved to its front.
+std::uint64_t LastCharacters(std::uint64_t word, int n) { return n == 0 ? 0 : word >> (64 - 8 * n); }
+
+constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
+
+// Fields are written left to right in whole words: a word may run past the
+// field's end into the characters that follow it, which are written after
+// it, or into the buffer's slack.
+void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, 8); }
+
+// At least n blanks from to, and at most 15 more.
+void StoreBlanks(char* to, std::size_t n) {
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, kBlanks, 16);
 }
 
-bool QuickFixed(char* begin, int width, int decimals, float x) {
+static_assert(RecordBuffer::kSlack >= 16, "a field's words and blanks may run 15 characters past it");
+
+// An integer field, values of up to eight digits the quick way.
+void IntegerField(char* field, int width, std::int64_t value) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  if (magnitude >= kPowersOfTen[8]) return Field(field, width).integer(value);
+  const int digits = std::max(DigitCount(magnitude), 1);
+  const int length = (negative ? 1 : 0) + digits;
+  if (length > width) return Field(field, width).asterisks();
+  char* to = field;
+  StoreBlanks(to, static_cast<std::size_t>(width - length));
+  to += width - length;
+  *to = '-';
+  to += negative ? 1 : 0;
+  StoreWord(to, LastCharacters(EightDigits(magnitude), digits));
+}
+
+bool QuickFixed(char* field, int width, int decimals, float x) {
   if (decimals > 6) return false;
-  Field field(begin, width);
   const auto bits = std::bit_cast<std::uint32_t>(x);
-  const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude = bits & 0x7fffffffu;
   if (magnitude >= 0x7f800000u) return false;
-  if (magnitude == 0) {
-    UnsignedZeros(field, decimals);
-    return true;
-  }
-  const FloatParts parts = TakeApart(magnitude);
-  if (EstimatedDecimalExponent(parts.log2) + decimals <= -2) {
-    UnsignedZeros(field, decimals);
-    return true;
-  }
-  int p = 0;
-  if (!DecimalExponent(magnitude, parts.log2, p)) return false;
-  if (p + decimals < 0) {
-    UnsignedZeros(field, decimals);
-    return true;
-  }
-  // At most 7 significant digits: above 10^(7 - decimals) the rounding
-  // comes before the last decimal, and the decimals after it show 0.
-  const int q = std::min(decimals, 7 - p);
-  if (q < 0) return false;
+  bool negative = (bits >> 31) != 0;
   std::uint64_t rounded = 0;
-  if (!RoundScaled(parts.m, parts.e, q, rounded)) return false;
+  int q = decimals;
+  const FloatParts parts = TakeApart(magnitude);
+  int p = EstimatedDecimalExponent(parts.log2);
+  if (magnitude != 0 && p + decimals > -2) {
+    if (!DecimalExponent(magnitude, parts.log2, p)) return false;
+    if (p + decimals >= 0) {
+      // At most 7 significant digits: above 10^(7 - decimals) the rounding
+      // comes before the last decimal, and the decimals after it show 0.
+      q = std::min(decimals, 7 - p);
+      if (q < 0) return false;
+      if (!RoundScaled(parts.m, parts.e, q, rounded)) return false;
+    } else {
+      negative = false;
+    }
+  } else {
+    // Zero, and values below half a unit of the last decimal: unsigned zeros.
+    negative = false;
+  }
   const int digits = DigitCount(rounded);
   // A value that rounds to 0 with no decimals shows the digit 0.
   const int integerDigits = digits > q ? digits - q : (decimals == 0 ? 1 : 0);
   const int length = (negative ? 1 : 0) + integerDigits + 1 + decimals;
   if (length > width) {
-    field.asterisks();
+    Field(field, width).asterisks();
     return true;
   }
-  char* to = begin + width;
-  to -= decimals - q;
-  std::memset(to, '0', static_cast<std::size_t>(decimals - q));
-  to = DigitsBefore(to, rounded, q);
-  *--to = '.';
-  to = DigitsBefore(to, rounded / kPowersOfTen[static_cast<std::size_t>(q)], integerDigits);
-  if (negative) *--to = '-';
-  std::memset(begin, ' ', static_cast<std::size_t>(to - begin));
+  const std::uint64_t word = EightDigits(rounded);
+  char* to = field;
+  StoreBlanks(to, static_cast<std::size_t>(width - length));
+  to += width - length;
+  *to = '-';
+  to += negative ? 1 : 0;
+  StoreWord(to, LastCharacters(word, q + integerDigits));
+  to += integerDigits;
+  *to++ = '.';
+  StoreWord(to, LastCharacters(word, q));
+  to += q;
+  StoreWord(to, kEightZeros);
   return true;
 }
 
-bool QuickExponent(char* begin, int width, int decimals, float x) {
+bool QuickExponent(char* field, int width, int decimals, float x) {
   if (decimals < 1 || decimals > 7) return false;
-  Field field(begin, width);
   const auto bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t magnitude = bits & 0x7fffffffu;
-  const bool negative = (bits >> 31) != 0 && magnitude != 0;
   if (magnitude >= 0x7f800000u) return false;
+  const bool negative = (bits >> 31) != 0 && magnitude != 0;
   const int length = (negative ? 1 : 0) + 1 + decimals + 4;
   if (length > width) {
-    field.asterisks();
+    Field(field, width).asterisks();
     return true;
   }
   std::uint64_t rounded = 0;
@@ -592,15 +622,17 @@ bool QuickExponent(char* begin, int width, int decimals, float x) {
       ++p;
     }
   }
-  char* to = begin + width;
-  const int shown = p < 0 ? -p : p;
-  to = DigitsBefore(to, static_cast<std::uint64_t>(shown), 2);
-  *--to = p < 0 ? '-' : '+';
-  *--to = 'E';
-  to = DigitsBefore(to, rounded, decimals);
-  *--to = '.';
-  if (negative) *--to = '-';
-  std::memset(begin, ' ', static_cast<std::size_t>(to - begin));
+  char* to = field;
+  StoreBlanks(to, static_cast<std::size_t>(width - length));
+  to += width - length;
+  *to = '-';
+  to += negative ? 1 : 0;
+  *to++ = '.';
+  StoreWord(to, LastCharacters(EightDigits(rounded), decimals));
+  to += decimals;
+  *to++ = 'E';
+  *to++ = p < 0 ? '-' : '+';
+  std::memcpy(to, &kDigitPairs[2 * static_cast<std::size_t>(p < 0 ? -p : p)], 2);
   return true;
 }
 
@@ -639,7 +671,7 @@ class WriteWalk {
     if (const int code = detail::KindMismatch(e.op, item.kind())) throw RunTimeError(code, Statement::Write);
     flushBlanks();
     switch (e.op) {
-      case Op::Integer: Field(text_.grow(static_cast<std::size_t>(e.width)), e.width).integer(item.integer()); break;
+      case Op::Integer: IntegerField(text_.grow(static_cast<std::size_t>(e.width)), e.width, item.integer()); break;
       case Op::Fixed:
       case Op::Exponent: {
         char* field = text_.grow(static_cast<std::size_t>(e.width));
@@ -693,11 +725,12 @@ class WriteWalk {
 }  // namespace
 
 void RecordBuffer::enlarge(std::size_t needed) {
-  std::string larger(std::max(needed, 2 * capacity_), ' ');
+  const std::size_t capacity = std::max(needed, 2 * capacity_);
+  std::string larger(capacity + kSlack, ' ');
   std::memcpy(larger.data(), data_, size_);
   heap_ = std::move(larger);
   data_ = heap_.data();
-  capacity_ = heap_.size();
+  capacity_ = capacity;
 }
 
 void detail::EditRealField(char* field, RecordLayout::Op op, int width, int decimals, double x, int maxDigits) {
