@@ -1,4 +1,6 @@
 // Member end forces and member stresses of one load case.
+#include <algorithm>
+
 #include "forces/member_forces.h"
 #include "forces/results_stage.h"
 #include "shared/loads_records.h"
@@ -48,10 +50,13 @@ void ComputeEndForces(ResultsStage& stage) {
   ScratchRecordFile* stf = stage.stressesComputed() ? &units.scratch(kEndForceUnit) : nullptr;
   const GravityRecord& g = stage.gravity;
   const std::int32_t NM = stage.size.NM;
+  const bool fromFiles = !stage.memberEntriesRead;
+  if (fromFiles) stage.memberEntries.assign(static_cast<std::size_t>(std::max(0, NM)), {});
   for (std::int32_t m = 1; m <= NM; ++m) {
-    MemberGeometryRecord member;
+    ResultsStage::MemberEntry& entry = stage.memberEntries[static_cast<std::size_t>(m - 1)];
+    const MemberGeometryRecord& member = entry.geometry;
     FixedEndForceRecord fixedEnd;
-    ReadRecord(meb, member);
+    if (fromFiles) ReadRecord(meb, entry.geometry);
     ReadRecord(shr, FixedEndForceRecordNumber(stage.loadCase, NM, m), fixedEnd);
     const std::int32_t sa = stage.sequenceOf(member.MJA), sb = stage.sequenceOf(member.MJB);
     if (member.MSEC == kRigidLinkSection) continue;
@@ -61,9 +66,10 @@ void ComputeEndForces(ResultsStage& stage) {
       UEND[d - 1] = stage.DISP[stage.equation(sa, d) - 1];
       UEND[5 + d] = stage.DISP[stage.equation(sb, d) - 1];
     }
-    MemberStiffnessRows E;
-    for (ElementStiffnessRow& row : E) ReadRecord(est, row);
-    const EndValues FG = GlobalEndForces(E, UEND);
+    if (fromFiles) {
+      for (ElementStiffnessRow& row : entry.E) ReadRecord(est, row);
+    }
+    const EndValues FG = GlobalEndForces(entry.E, UEND);
     // A zero-length spring stands in global axes and carries no span load.
     const bool zeroLength = member.XL == 0.0f;
     const EndValues FL =
@@ -78,6 +84,7 @@ void ComputeEndForces(ResultsStage& stage) {
            FL[4], FL[5], stage.NODEID[sb - 1], FL[6], FL[7], FL[8], FL[9], FL[10], FL[11]);
     MemberBlockPageTest(stage, m, EndForceHeading);
   }
+  stage.memberEntriesRead = true;
 }
 
 void ComputeStresses(ResultsStage& stage) {
@@ -89,8 +96,11 @@ void ComputeStresses(ResultsStage& stage) {
 
   ScratchRecordFile& stf = units.scratch(kEndForceUnit);
   const std::int32_t NM = stage.size.NM;
+  const bool fromFile = !stage.memberRecordsRead;
+  if (fromFile) stage.memberRecords.assign(static_cast<std::size_t>(std::max(0, NM)), {});
   for (std::int32_t m = 1; m <= NM; ++m) {
-    const MemberRecord member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
+    MemberRecord& member = stage.memberRecords[static_cast<std::size_t>(m - 1)];
+    if (fromFile) member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
     if (member.MSEC == kRigidLinkSection) continue;
     EndValues F;
     for (float& value : F) ReadRecord(stf, value);
@@ -114,6 +124,7 @@ void ComputeStresses(ResultsStage& stage) {
            member.JB, SIG[8], SIG[9], SIG[10], SIG[11], SIG[12], SIG[13], SIG[14]);
     MemberBlockPageTest(stage, m, StressHeading);
   }
+  stage.memberRecordsRead = true;
   units.close(kStiffnessRowUnit);
 }
 

@@ -59,6 +59,19 @@ struct ResultsStage {
   std::vector<StressPointRecord> stressPoints;
   std::vector<MaterialRecord> materials;  // MATNO and YIELD are used, the rest echoed
 
+  // What the first load case reads of the members, which every later one
+  // takes from here: "KVTMP.MEB" and "KVTMP.EST" for the end forces (rows
+  // for the members that are not rigid links), "KVMOD.MEM" for the
+  // stresses. The files do not change from one load case to the next.
+  struct MemberEntry {
+    MemberGeometryRecord geometry;
+    MemberStiffnessRows E{};
+  };
+  std::vector<MemberEntry> memberEntries;
+  bool memberEntriesRead = false;
+  std::vector<MemberRecord> memberRecords;
+  bool memberRecordsRead = false;
+
   // Per load case.
   std::int32_t loadCase = 0;
   GravityRecord gravity;
