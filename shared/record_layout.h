@@ -148,15 +148,45 @@ class RecordLayout {
   bool reversionHasData() const { return reversionHasData_; }
   const std::string& text() const { return text_; }
 
+  // One pass of the layout as a write carries it out, worked out once:
+  // groups unrolled and repeats expanded, the blanks of nX joined to the
+  // literal or data element that follows them (a record end drops them),
+  // neighbouring literals joined into one.
+  struct Step {
+    Op op;           // Literal, RecordEnd, PromptEnd or a data element
+    int blanks = 0;  // blanks written before a literal or a data element
+    int width = 0;
+    int decimals = 0;
+    std::uint32_t textBegin = 0;  // a literal's characters in stepText()
+    std::uint32_t textLength = 0;
+  };
+  // Whether the steps stand for the layout; a layout whose pass is too long
+  // to unroll has none and is walked element by element.
+  bool unrolled() const { return unrolled_; }
+  // The steps from the start of the layout to its end, and from the
+  // reversion point to the end.
+  const std::vector<Step>& steps() const { return steps_; }
+  const std::vector<Step>& reversionSteps() const { return reversionSteps_; }
+  std::string_view stepText(const Step& step) const {
+    return std::string_view(stepText_).substr(step.textBegin, step.textLength);
+  }
+
   static constexpr int kMaxNumber = 32767;
   static constexpr int kMaxDepth = 16;
   static constexpr int kMaxPassColumns = 1000000;
+  // The longest unrolled pass: steps, and characters of literals.
+  static constexpr std::size_t kMaxSteps = 4096;
+  static constexpr std::size_t kMaxStepText = 1 << 16;
 
  private:
   std::string text_;
   std::vector<Element> elements_;
   int reversionIndex_ = 0;
   bool reversionHasData_ = false;
+  bool unrolled_ = false;
+  std::vector<Step> steps_;
+  std::vector<Step> reversionSteps_;
+  std::string stepText_;
 };
 
 // One finished output record and whether a PromptEnd was carried out in it.
@@ -182,7 +212,7 @@ class RecordBuffer {
 
   // Every grow leaves at least this many bytes writable after the
   // characters, so that a field may be written in whole words.
-  static constexpr std::size_t kSlack = 32;
+  static constexpr std::size_t kSlack = 64;
 
   // Makes room for n more characters and returns where they go.
   char* grow(std::size_t n) {

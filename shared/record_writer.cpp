@@ -499,42 +499,44 @@ inline bool RoundScaled(std::uint64_t m, int e, int q, std::uint64_t& rounded) {
 }
 
 // Number of decimal digits of value, 0 for 0.
-int DigitCount(std::uint64_t value) {
+[[gnu::always_inline]] inline int DigitCount(std::uint64_t value) {
   const int estimate = (static_cast<int>(std::bit_width(value | 1)) * 1233) >> 12;
   return estimate + (value >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
+constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
+
 // The eight decimal digits of value < 10^8, leading zeros included, as the
-// characters of a word in storage order.
-std::uint64_t EightDigits(std::uint64_t value) {
-  const std::uint64_t high = value / 10000, low = value % 10000;
-  char text[8];
-  std::memcpy(text, &kDigitPairs[2 * (high / 100)], 2);
-  std::memcpy(text + 2, &kDigitPairs[2 * (high % 100)], 2);
-  std::memcpy(text + 4, &kDigitPairs[2 * (low / 100)], 2);
-  std::memcpy(text + 6, &kDigitPairs[2 * (low % 100)], 2);
-  std::uint64_t word;
-  std::memcpy(&word, text, 8);
-  return word;
+// characters of a word in storage order: the two halves of four digits,
+// each split into two pairs and each pair into two digits, side by side in
+// the lanes of one word.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint64_t value) {
+  const std::uint64_t halves = value / 10000 | (value % 10000) << 32;
+  // x / 100 and x / 10 as x * 10486 >> 20 and x * 103 >> 10, exact below
+  // 10^4 and 10^2, with no lane reaching into the next.
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007f0000007full;
+  const std::uint64_t pairs = hundreds | (halves - 100 * hundreds) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000f000f000f000full;
+  return (tens | (pairs - 10 * tens) << 8) + kEightZeros;
 }
 
 // The last n characters of a word of eight (n <= 8), moved to its front.
 std::uint64_t LastCharacters(std::uint64_t word, int n) { return n == 0 ? 0 : word >> (64 - 8 * n); }
-
-constexpr std::uint64_t kEightZeros = 0x3030303030303030ull;
 
 // Fields are written left to right in whole words: a word may run past the
 // field's end into the characters that follow it, which are written after
 // it, or into the buffer's slack.
 void StoreWord(char* to, std::uint64_t word) { std::memcpy(to, &word, 8); }
 
-// At least n blanks from to, and at most 15 more.
+// At least n blanks from to, and at most 32 more.
 void StoreBlanks(char* to, std::size_t n) {
-  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (std::size_t i = 0; i < n; i += 16) std::memcpy(to + i, kBlanks, 16);
+  static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(to, kBlanks, 32);
+  for (std::size_t i = 32; i < n; i += 32) std::memcpy(to + i, kBlanks, 32);
 }
 
-static_assert(RecordBuffer::kSlack >= 16, "a field's words and blanks may run 15 characters past it");
+static_assert(RecordBuffer::kSlack >= 32, "a field's words and blanks may run 32 characters past it");
 
 // An integer field, values of up to eight digits the quick way.
 void IntegerField(char* field, int width, std::int64_t value) {
@@ -552,34 +554,11 @@ void IntegerField(char* field, int width, std::int64_t value) {
   StoreWord(to, LastCharacters(EightDigits(magnitude), digits));
 }
 
-bool QuickFixed(char* field, int width, int decimals, float x) {
-  if (decimals > 6) return false;
-  const auto bits = std::bit_cast<std::uint32_t>(x);
-  const std::uint32_t magnitude = bits & 0x7fffffffu;
-  if (magnitude >= 0x7f800000u) return false;
-  bool negative = (bits >> 31) != 0;
-  std::uint64_t rounded = 0;
-  int q = decimals;
-  const FloatParts parts = TakeApart(magnitude);
-  int p = EstimatedDecimalExponent(parts.log2);
-  if (magnitude != 0 && p + decimals > -2) {
-    if (!DecimalExponent(magnitude, parts.log2, p)) return false;
-    if (p + decimals >= 0) {
-      // At most 7 significant digits: above 10^(7 - decimals) the rounding
-      // comes before the last decimal, and the decimals after it show 0.
-      q = std::min(decimals, 7 - p);
-      if (q < 0) return false;
-      if (!RoundScaled(parts.m, parts.e, q, rounded)) return false;
-    } else {
-      negative = false;
-    }
-  } else {
-    // Zero, and values below half a unit of the last decimal: unsigned zeros.
-    negative = false;
-  }
-  const int digits = DigitCount(rounded);
+// The characters of an Fw.d field: rounded x 10^-q with decimals decimals
+// (q <= decimals; the decimals after the qth show 0).
+bool FixedCharacters(char* field, int width, int decimals, int q, std::uint64_t rounded, bool negative) {
   // A value that rounds to 0 with no decimals shows the digit 0.
-  const int integerDigits = digits > q ? digits - q : (decimals == 0 ? 1 : 0);
+  const int integerDigits = std::max(DigitCount(rounded) - q, decimals == 0 ? 1 : 0);
   const int length = (negative ? 1 : 0) + integerDigits + 1 + decimals;
   if (length > width) {
     Field(field, width).asterisks();
@@ -600,28 +579,65 @@ bool QuickFixed(char* field, int width, int decimals, float x) {
   return true;
 }
 
+// Fw.d for a value at or above 10^(7 - decimals), where the rounding comes
+// before the last decimal: 7 significant digits, the decimals after them 0.
+[[gnu::noinline]] bool QuickFixedLarge(char* field, int width, int decimals, float x) {
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t magnitude = bits & 0x7fffffffu;
+  if (magnitude >= 0x7f800000u) return false;
+  const FloatParts parts = TakeApart(magnitude);
+  int p = 0;
+  if (!DecimalExponent(magnitude, parts.log2, p)) return false;
+  const int q = std::min(decimals, 7 - p);
+  if (q < 0) return false;
+  std::uint64_t rounded = 0;
+  if (!RoundScaled(parts.m, parts.e, q, rounded)) return false;
+  return FixedCharacters(field, width, decimals, q, rounded, (bits >> 31) != 0);
+}
+
+bool QuickFixed(char* field, int width, int decimals, float x) {
+  if (decimals > 6) return false;
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t magnitude = bits & 0x7fffffffu;
+  // Below 10^(7 - decimals) the field rounds at its last decimal.
+  if (magnitude >= kFloatPowersOfTen[static_cast<std::size_t>(7 - decimals - kLowestFloatPower)])
+    return QuickFixedLarge(field, width, decimals, x);
+  // Zero, and values below 10^(-decimals - 1), show unsigned zeros: they are
+  // edited as a zero, without a branch on them. (Bitwise operators: the
+  // values decide, and a branch would be mispredicted half the time.)
+  const bool zero = magnitude < kFloatPowersOfTen[static_cast<std::size_t>(-decimals - 1 - kLowestFloatPower)];
+  FloatParts parts = TakeApart(magnitude);
+  parts.m = zero ? 0 : parts.m;
+  parts.e = zero ? -1 : parts.e;
+  std::uint64_t rounded = 0;
+  if (!RoundScaled(parts.m, parts.e, decimals, rounded)) return false;
+  return FixedCharacters(field, width, decimals, decimals, rounded, ((bits >> 31) != 0) & !zero);
+}
+
 bool QuickExponent(char* field, int width, int decimals, float x) {
   if (decimals < 1 || decimals > 7) return false;
   const auto bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t magnitude = bits & 0x7fffffffu;
   if (magnitude >= 0x7f800000u) return false;
-  const bool negative = (bits >> 31) != 0 && magnitude != 0;
+  const bool negative = ((bits >> 31) != 0) & (magnitude != 0);
   const int length = (negative ? 1 : 0) + 1 + decimals + 4;
   if (length > width) {
     Field(field, width).asterisks();
     return true;
   }
-  std::uint64_t rounded = 0;
+  // Zero is edited as 0 x 10^0, without a branch.
+  FloatParts parts = TakeApart(magnitude);
+  const bool zero = magnitude == 0;
+  parts.m = zero ? 0 : parts.m;
+  parts.e = zero ? -1 : parts.e;
   int p = 0;
-  if (magnitude != 0) {
-    const FloatParts parts = TakeApart(magnitude);
-    if (!DecimalExponent(magnitude, parts.log2, p)) return false;
-    if (!RoundScaled(parts.m, parts.e, decimals - p, rounded)) return false;
-    if (rounded == kPowersOfTen[static_cast<std::size_t>(decimals)]) {
-      rounded /= 10;
-      ++p;
-    }
-  }
+  if (!DecimalExponent(magnitude, zero ? -1 : parts.log2, p)) return false;
+  std::uint64_t rounded = 0;
+  if (!RoundScaled(parts.m, parts.e, decimals - p, rounded)) return false;
+  // A carry out of the first digit.
+  const bool carry = rounded == kPowersOfTen[static_cast<std::size_t>(decimals)];
+  rounded = carry ? rounded / 10 : rounded;
+  p += carry ? 1 : 0;
   char* to = field;
   StoreBlanks(to, static_cast<std::size_t>(width - length));
   to += width - length;
@@ -666,35 +682,56 @@ class WriteWalk {
   void promptEnd() { promptEnd_ = true; }
 
   void data(const RecordLayout::Element& e, std::size_t index) {
+    flushBlanks();
+    field(e.op, e.width, e.decimals, 0, index);
+  }
+
+  // The same for the steps of an unrolled layout.
+  void stepLiteral(const RecordLayout::Step& step, std::string_view characters) {
+    const auto blanks = static_cast<std::size_t>(step.blanks);
+    char* to = text_.grow(blanks + characters.size());
+    StoreBlanks(to, blanks);
+    std::memcpy(to + blanks, characters.data(), characters.size());
+  }
+  void stepData(const RecordLayout::Step& step, std::size_t index) {
+    field(step.op, step.width, step.decimals, step.blanks, index);
+  }
+
+ private:
+  // The field of a data element for item index, after blanks blanks.
+  void field(RecordLayout::Op op, int width, int decimals, int blanks, std::size_t index) {
     using Op = RecordLayout::Op;
     const Item& item = items_[index];
-    if (const int code = detail::KindMismatch(e.op, item.kind())) throw RunTimeError(code, Statement::Write);
-    flushBlanks();
-    switch (e.op) {
-      case Op::Integer: IntegerField(text_.grow(static_cast<std::size_t>(e.width)), e.width, item.integer()); break;
+    if (const int code = detail::KindMismatch(op, item.kind())) throw RunTimeError(code, Statement::Write);
+    switch (op) {
+      case Op::Integer: IntegerField(reserve(blanks, width), width, item.integer()); break;
       case Op::Fixed:
       case Op::Exponent: {
-        char* field = text_.grow(static_cast<std::size_t>(e.width));
+        char* to = reserve(blanks, width);
         if (item.kind() == Item::Kind::Float32 &&
-            detail::EditFloatFieldQuickly(field, e.op, e.width, e.decimals, item.float32()))
+            detail::EditFloatFieldQuickly(to, op, width, decimals, item.float32()))
           break;
-        detail::EditRealField(field, e.op, e.width, e.decimals, item.real(),
-                              item.kind() == Item::Kind::Float64 ? 16 : 7);
+        detail::EditRealField(to, op, width, decimals, item.real(), item.kind() == Item::Kind::Float64 ? 16 : 7);
         break;
       }
       case Op::Text: {
+        text_.append(static_cast<std::size_t>(blanks), ' ');
         std::array<char, 8> scratch;
-        characters(e.width, item.byteView(scratch));
+        characters(width, item.byteView(scratch));
         break;
       }
-      case Op::Logical:
-        Field(text_.grow(static_cast<std::size_t>(e.width)), e.width).text(item.logical() ? "T" : "F");
-        break;
+      case Op::Logical: Field(reserve(blanks, width), width).text(item.logical() ? "T" : "F"); break;
       default: break;
     }
   }
 
- private:
+  // Room for blanks and a field of width columns; the blanks are written.
+  char* reserve(int blanks, int width) {
+    char* to = text_.grow(static_cast<std::size_t>(blanks) + static_cast<std::size_t>(width));
+    StoreBlanks(to, static_cast<std::size_t>(blanks));
+    return to + blanks;
+  }
+
   // Blanks of nX are written only when something follows them.
   void flushBlanks() {
     text_.append(pendingBlanks_, ' ');
@@ -721,6 +758,39 @@ class WriteWalk {
   bool promptEnd_ = false;
   std::size_t pendingBlanks_ = 0;
 };
+
+// Carries out the steps of an unrolled layout for itemCount items, as
+// WalkLayout carries out its elements.
+void WriteSteps(const RecordLayout& layout, std::size_t itemCount, WriteWalk& walk) {
+  using Op = RecordLayout::Op;
+  std::size_t item = 0;
+  const std::vector<RecordLayout::Step>* steps = &layout.steps();
+  for (;;) {
+    for (const RecordLayout::Step& step : *steps) {
+      switch (step.op) {
+        case Op::Literal: walk.stepLiteral(step, layout.stepText(step)); break;
+        case Op::RecordEnd: walk.recordEnd(); break;
+        case Op::PromptEnd: walk.promptEnd(); break;
+        default:
+          if (item == itemCount) return;
+          walk.stepData(step, item++);
+          break;
+      }
+    }
+    if (item == itemCount || !layout.reversionHasData()) return;
+    walk.recordEnd();
+    steps = &layout.reversionSteps();
+  }
+}
+
+void Write(const RecordLayout& layout, std::span<const Item> items, WriteWalk& walk) {
+  if (layout.unrolled()) {
+    WriteSteps(layout, items.size(), walk);
+  } else {
+    detail::WalkLayout(layout, items.size(), walk);
+  }
+  walk.recordEnd();  // the record the walk stopped in
+}
 
 }  // namespace
 
@@ -751,8 +821,7 @@ std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<co
   std::vector<OutputRecord> records;
   RecordBuffer text;
   WriteWalk walk(items, text, &records, {});
-  detail::WalkLayout(layout, items.size(), walk);
-  walk.recordEnd();  // the record the walk stopped in
+  Write(layout, items, walk);
   return records;
 }
 
@@ -760,8 +829,7 @@ std::string_view FormatRecords(const RecordLayout& layout, std::span<const Item>
                                RecordBuffer& buffer) {
   const std::size_t start = buffer.size();
   WriteWalk walk(items, buffer, nullptr, lineEnd);
-  detail::WalkLayout(layout, items.size(), walk);
-  walk.recordEnd();  // the record the walk stopped in
+  Write(layout, items, walk);
   return buffer.view(start);
 }
 
