@@ -71,6 +71,14 @@ struct ResultsStage {
   bool memberEntriesRead = false;
   std::vector<MemberRecord> memberRecords;
   bool memberRecordsRead = false;
+  // The same for the reactions: the coefficients JCMIN to JCMAX of every
+  // row of "KVTMP.SMR", with the range "KVTMP.RMP" gave for it.
+  struct SupportRow {
+    SupportColumnRange range;
+    std::vector<float> coefficients;
+  };
+  std::vector<SupportRow> supportRows;
+  bool supportRowsRead = false;
 
   // Per load case.
   std::int32_t loadCase = 0;

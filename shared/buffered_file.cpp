@@ -163,26 +163,31 @@ void BufferedFile::startWriting() {
     if (diskSize_ >= 0) diskSize_ = position_;
   }
   readNext_ = readEnd_ = 0;
+  if (!writeBuffer_) writeBuffer_.reset(new char[kWriteChunk]);
   writing_ = true;
 }
 
 void BufferedFile::putAndWrite(std::string_view bytes) {
   if (!writing_) startWriting();
-  writeBuffer_.append(bytes);
-  position_ += static_cast<std::int64_t>(bytes.size());
-  if (writeBuffer_.size() >= kWriteChunk) writeBuffer();
+  while (!bytes.empty()) {
+    const std::size_t take = std::min(bytes.size(), kWriteChunk - writeUsed_);
+    std::memcpy(writeBuffer_.get() + writeUsed_, bytes.data(), take);
+    wrote(take);
+    bytes.remove_prefix(take);
+    if (writeUsed_ == kWriteChunk) writeBuffer();
+  }
 }
 
 void BufferedFile::writeBuffer() {
   std::size_t done = 0;
-  const std::int64_t start = position_ - static_cast<std::int64_t>(writeBuffer_.size());
-  while (done < writeBuffer_.size()) {
+  const std::int64_t start = position_ - static_cast<std::int64_t>(writeUsed_);
+  while (done < writeUsed_) {
     const ssize_t put =
-        ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done, start + static_cast<std::int64_t>(done));
+        ::pwrite(fd_, writeBuffer_.get() + done, writeUsed_ - done, start + static_cast<std::int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       const int error = put < 0 ? errno : ENOSPC;
-      writeBuffer_.clear();
+      writeUsed_ = 0;
       throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
     }
     done += static_cast<std::size_t>(put);
@@ -190,7 +195,7 @@ void BufferedFile::writeBuffer() {
     dataEnd_ = std::max(dataEnd_, end);
     if (diskSize_ >= 0) diskSize_ = std::max(diskSize_, end);
   }
-  writeBuffer_.clear();
+  writeUsed_ = 0;
 }
 
 void BufferedFile::finishCut() {

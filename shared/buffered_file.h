@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,14 +59,24 @@ class BufferedFile {
   // Writing at the current position; the first write after opening,
   // rewinding or reading cuts the file there.
   void put(std::string_view bytes) {
-    if (writing_ && bytes.size() < kWriteChunk - writeBuffer_.size()) {
-      writeBuffer_.append(bytes);
-      position_ += static_cast<std::int64_t>(bytes.size());
+    if (char* room = writeRoom(bytes.size())) {
+      std::memcpy(room, bytes.data(), bytes.size());
+      wrote(bytes.size());
       return;
     }
     putAndWrite(bytes);
   }
   void put(char byte) { put(std::string_view(&byte, 1)); }
+  // Room for n bytes in the write buffer while the file is being written,
+  // or nullptr (then put them with put): the caller fills it and hands the
+  // bytes on with wrote(n).
+  char* writeRoom(std::size_t n) {
+    return writing_ && n < kWriteChunk - writeUsed_ ? writeBuffer_.get() + writeUsed_ : nullptr;
+  }
+  void wrote(std::size_t n) {
+    writeUsed_ += n;
+    position_ += static_cast<std::int64_t>(n);
+  }
 
   // Back to the start; the next write cuts the file there.
   void rewind();
@@ -100,7 +112,8 @@ class BufferedFile {
   std::vector<char> readBuffer_;
   std::size_t readNext_ = 0;
   std::size_t readEnd_ = 0;
-  std::string writeBuffer_;
+  std::unique_ptr<char[]> writeBuffer_;  // kWriteChunk bytes, from the first write on
+  std::size_t writeUsed_ = 0;
 };
 
 }  // namespace frame

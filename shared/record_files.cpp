@@ -49,7 +49,7 @@ void ScratchRecordFile::leaveWriting() {
   written_ = false;
 }
 
-void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
+void ScratchRecordFile::writeRecordSlowly(std::span<const std::byte> record) {
   if (atStart_) {
     // The first write after opening or rewinding starts the file anew.
     file_.put(static_cast<char>(kStart));
@@ -79,22 +79,7 @@ void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
   file_.put(length);
 }
 
-void ScratchRecordFile::readRecord(std::span<std::byte> out) {
-  if (!written_ && !atStart_) {
-    // A record of one block that lies whole in what is read ahead, and long
-    // enough: taken from there. Everything else goes the careful way below,
-    // which raises what a damaged or short record raises.
-    const std::string_view ahead = file_.readAhead();
-    if (!ahead.empty()) {
-      const auto length = static_cast<unsigned char>(ahead[0]);
-      if (length <= kBlock && length + 2u <= ahead.size() && static_cast<unsigned char>(ahead[length + 1u]) == length &&
-          out.size() <= length) {
-        if (!out.empty()) std::memcpy(out.data(), ahead.data() + 1, out.size());
-        file_.pass(length + 2u);
-        return;
-      }
-    }
-  }
+void ScratchRecordFile::readRecordSlowly(std::span<std::byte> out) {
   leaveWriting();
   const std::string& name = file_.name();
   if (atStart_) {
