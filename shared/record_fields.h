@@ -1,7 +1,11 @@
-// The editing of one real into an Fw.d or Ew.d field, by the general way
-// and by the quick way for 32-bit reals, apart from the layout walk so that
-// the two can be compared value by value.
+// The writer's two ways of doing the same work, apart so that they can be
+// compared: one real edited into an Fw.d or Ew.d field by the general way
+// and by the quick way for 32-bit reals, and a layout carried out element
+// by element and by its unrolled steps.
 #pragma once
+
+#include <span>
+#include <vector>
 
 #include "shared/record_layout.h"
 
@@ -17,5 +21,10 @@ void EditRealField(char* field, RecordLayout::Op op, int width, int decimals, do
 // fields of everyday values; false, with the field's characters left in any
 // state, where it does not apply and the general way must be taken.
 bool EditFloatFieldQuickly(char* field, RecordLayout::Op op, int width, int decimals, float x);
+
+// The records of a write by the walk over the layout's elements, the way a
+// layout too long to unroll is written; FormatRecords gives the same
+// records by the steps of a layout that is unrolled.
+std::vector<OutputRecord> FormatRecordsByElements(const RecordLayout& layout, std::span<const Item> items);
 
 }  // namespace frame::detail

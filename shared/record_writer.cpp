@@ -817,6 +817,15 @@ bool detail::EditFloatFieldQuickly(char* field, RecordLayout::Op op, int width, 
                                           : QuickFixed(field, width, decimals, x);
 }
 
+std::vector<OutputRecord> detail::FormatRecordsByElements(const RecordLayout& layout, std::span<const Item> items) {
+  std::vector<OutputRecord> records;
+  RecordBuffer text;
+  WriteWalk walk(items, text, &records, {});
+  detail::WalkLayout(layout, items.size(), walk);
+  walk.recordEnd();  // the record the walk stopped in
+  return records;
+}
+
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items) {
   std::vector<OutputRecord> records;
   RecordBuffer text;
