@@ -1,6 +1,4 @@
 // Member end forces and member stresses of one load case.
-#include <algorithm>
-
 #include "forces/member_forces.h"
 #include "forces/results_stage.h"
 #include "shared/loads_records.h"
@@ -50,13 +48,10 @@ void ComputeEndForces(ResultsStage& stage) {
   ScratchRecordFile* stf = stage.stressesComputed() ? &units.scratch(kEndForceUnit) : nullptr;
   const GravityRecord& g = stage.gravity;
   const std::int32_t NM = stage.size.NM;
-  const bool fromFiles = !stage.memberEntriesRead;
-  if (fromFiles) stage.memberEntries.assign(static_cast<std::size_t>(std::max(0, NM)), {});
   for (std::int32_t m = 1; m <= NM; ++m) {
-    ResultsStage::MemberEntry& entry = stage.memberEntries[static_cast<std::size_t>(m - 1)];
-    const MemberGeometryRecord& member = entry.geometry;
+    MemberGeometryRecord member;
     FixedEndForceRecord fixedEnd;
-    if (fromFiles) ReadRecord(meb, entry.geometry);
+    ReadRecord(meb, member);
     ReadRecord(shr, FixedEndForceRecordNumber(stage.loadCase, NM, m), fixedEnd);
     const std::int32_t sa = stage.sequenceOf(member.MJA), sb = stage.sequenceOf(member.MJB);
     if (member.MSEC == kRigidLinkSection) continue;
@@ -66,10 +61,9 @@ void ComputeEndForces(ResultsStage& stage) {
       UEND[d - 1] = stage.DISP[stage.equation(sa, d) - 1];
       UEND[5 + d] = stage.DISP[stage.equation(sb, d) - 1];
     }
-    if (fromFiles) {
-      for (ElementStiffnessRow& row : entry.E) ReadRecord(est, row);
-    }
-    const EndValues FG = GlobalEndForces(entry.E, UEND);
+    MemberStiffnessRows E;
+    for (ElementStiffnessRow& row : E) ReadRecord(est, row);
+    const EndValues FG = GlobalEndForces(E, UEND);
     // A zero-length spring stands in global axes and carries no span load.
     const bool zeroLength = member.XL == 0.0f;
     const EndValues FL =
@@ -84,7 +78,6 @@ void ComputeEndForces(ResultsStage& stage) {
            FL[4], FL[5], stage.NODEID[sb - 1], FL[6], FL[7], FL[8], FL[9], FL[10], FL[11]);
     MemberBlockPageTest(stage, m, EndForceHeading);
   }
-  stage.memberEntriesRead = true;
 }
 
 void ComputeStresses(ResultsStage& stage) {
@@ -96,11 +89,8 @@ void ComputeStresses(ResultsStage& stage) {
 
   ScratchRecordFile& stf = units.scratch(kEndForceUnit);
   const std::int32_t NM = stage.size.NM;
-  const bool fromFile = !stage.memberRecordsRead;
-  if (fromFile) stage.memberRecords.assign(static_cast<std::size_t>(std::max(0, NM)), {});
   for (std::int32_t m = 1; m <= NM; ++m) {
-    MemberRecord& member = stage.memberRecords[static_cast<std::size_t>(m - 1)];
-    if (fromFile) member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
+    const MemberRecord member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
     if (member.MSEC == kRigidLinkSection) continue;
     EndValues F;
     for (float& value : F) ReadRecord(stf, value);
@@ -124,7 +114,6 @@ void ComputeStresses(ResultsStage& stage) {
            member.JB, SIG[8], SIG[9], SIG[10], SIG[11], SIG[12], SIG[13], SIG[14]);
     MemberBlockPageTest(stage, m, StressHeading);
   }
-  stage.memberRecordsRead = true;
   units.close(kStiffnessRowUnit);
 }
 

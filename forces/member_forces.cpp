@@ -7,15 +7,13 @@
 namespace frame::forces {
 
 EndValues GlobalEndForces(const MemberStiffnessRows& E, const EndValues& UEND) {
-  // The twelve row sums advance together, column by column: each sum still
-  // takes its terms in column order, and the rows side by side make vector
-  // arithmetic of it.
   EndValues FG{};
-  for (std::size_t q = 0; q < 12; ++q) {
-    const double u = UEND[q];
-    for (std::size_t p = 0; p < 12; ++p) {
-      FG[p] = static_cast<float>(static_cast<double>(FG[p]) + static_cast<double>(E[p][q]) * u);
+  for (std::size_t p = 0; p < 12; ++p) {
+    float sum = 0.0f;
+    for (std::size_t q = 0; q < 12; ++q) {
+      sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(E[p][q]) * UEND[q]);
     }
+    FG[p] = sum;
   }
   return FG;
 }

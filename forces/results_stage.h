@@ -59,27 +59,6 @@ struct ResultsStage {
   std::vector<StressPointRecord> stressPoints;
   std::vector<MaterialRecord> materials;  // MATNO and YIELD are used, the rest echoed
 
-  // What the first load case reads of the members, which every later one
-  // takes from here: "KVTMP.MEB" and "KVTMP.EST" for the end forces (rows
-  // for the members that are not rigid links), "KVMOD.MEM" for the
-  // stresses. The files do not change from one load case to the next.
-  struct MemberEntry {
-    MemberGeometryRecord geometry;
-    MemberStiffnessRows E{};
-  };
-  std::vector<MemberEntry> memberEntries;
-  bool memberEntriesRead = false;
-  std::vector<MemberRecord> memberRecords;
-  bool memberRecordsRead = false;
-  // The same for the reactions: the coefficients JCMIN to JCMAX of every
-  // row of "KVTMP.SMR", with the range "KVTMP.RMP" gave for it.
-  struct SupportRow {
-    SupportColumnRange range;
-    std::vector<float> coefficients;
-  };
-  std::vector<SupportRow> supportRows;
-  bool supportRowsRead = false;
-
   // Per load case.
   std::int32_t loadCase = 0;
   GravityRecord gravity;

@@ -1,7 +1,5 @@
 // Joint displacements with the rigid-link slaves, support reactions with
 // their totals, and the load equilibrium check of one load case.
-#include <algorithm>
-
 #include "forces/results_stage.h"
 
 namespace frame::forces {
@@ -100,8 +98,6 @@ void ComputeReactions(ResultsStage& stage) {
 
   DirectRecordFile& smr = units.direct(kGeometryUnit);
   std::vector<float>& DISP = stage.DISP;
-  const bool firstCase = !stage.supportRowsRead;
-  if (firstCase) stage.supportRows.assign(static_cast<std::size_t>(std::max(0, NTOT - IR0 + 1)), {});
   for (std::int32_t i = IR0; i <= NTOT; ++i) {
     SupportColumnRange range;
     ReadRecord(units.scratch(kEndForceUnit), range);
@@ -113,18 +109,8 @@ void ComputeReactions(ResultsStage& stage) {
         throw ModelRejected(
             RefusalLine("KVTMP.RMP: COLUMN RANGE %d TO %d IS OUTSIDE 1 TO %d", range.JCMIN, range.JCMAX, NTOT));
       }
-      // The coefficients of the first load case serve the later ones; each
-      // is read before the term that takes it, as the sum goes.
-      ResultsStage::SupportRow& row = stage.supportRows[static_cast<std::size_t>(i - IR0)];
-      const bool fromFile = firstCase || row.range.JCMIN != range.JCMIN || row.range.JCMAX != range.JCMAX;
-      if (fromFile) {
-        row.range = range;
-        row.coefficients.assign(static_cast<std::size_t>(range.JCMAX - range.JCMIN + 1), 0.0f);
-      }
       for (std::int32_t q = range.JCMIN; q <= range.JCMAX; ++q) {
-        float& coefficient = row.coefficients[static_cast<std::size_t>(q - range.JCMIN)];
-        if (fromFile) coefficient = smr.readFloat(base + q);
-        reaction = AddProduct(reaction, DISP[q - 1], coefficient);
+        reaction = AddProduct(reaction, DISP[q - 1], smr.readFloat(base + q));
       }
     }
     for (std::int32_t q = IR0; q <= NTOT; ++q) {
@@ -137,7 +123,6 @@ void ComputeReactions(ResultsStage& stage) {
     }
   }
   units.close(kEndForceUnit);
-  stage.supportRowsRead = true;
 
   std::array<float, 6>& RTOT = stage.RTOT;
   for (std::int32_t s = 1; s <= stage.size.NJ; ++s) {
