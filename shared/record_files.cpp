@@ -451,6 +451,17 @@ float DirectRecordFile::readFloatThroughCache(std::int64_t r) {
   return v;
 }
 
+void DirectRecordFile::readFloats(std::int64_t first, std::span<float> out) {
+  const auto n = static_cast<std::int64_t>(out.size());
+  if (n == 0) return;
+  if (map_ != nullptr && recordLength_ == sizeof(float) && first >= 1 && first - 1 + n <= size_ / 4) {
+    std::memcpy(out.data(), map_ + (first - 1) * 4, out.size_bytes());
+    next_ = first + n;
+    return;
+  }
+  for (std::int64_t k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = readFloat(first + k);
+}
+
 void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
   if (last < first) return;
   if (first < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);

@@ -153,6 +153,9 @@ class DirectRecordFile {
     return readFloatThroughCache(r);
   }
   void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
+  // Records first to first + out.size() - 1, one float each, as that many
+  // readFloat calls read them; 4-byte records in the mapping are copied at once.
+  void readFloats(std::int64_t first, std::span<float> out);
 
   void rewind() { next_ = 1; }
   void close();

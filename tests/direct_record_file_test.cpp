@@ -88,6 +88,31 @@ TEST(DirectRecordFile, MappedAndPagedFilesAgreeRecordByRecord) {
   }
 }
 
+// A run of one-float records read at once, as readFloat reads them one by
+// one: in the mapping, cached in pages, and from records longer than a float.
+TEST(DirectRecordFile, RunOfFloatRecordsReadsAsSingleReads) {
+  struct Case {
+    Caching caching;
+    std::size_t recl;
+  };
+  for (const Case c : {Case{Caching::Mapped, 4}, Case{Caching::OwnPages, 4}, Case{Caching::Mapped, 8}}) {
+    SCOPED_TRACE(c.recl);
+    ScratchDirectory dir;
+    auto file = OpenDirect("KVTMP.SMR", c.recl, c.caching, OpenStatus::New);
+    for (std::int64_t r = 1; r <= 10; ++r) file->writeFloat(r, static_cast<float>(r) / 4.0f);
+    std::vector<float> five(5);
+    file->readFloats(3, five);
+    EXPECT_EQ(five, (std::vector<float>{0.75f, 1.0f, 1.25f, 1.5f, 1.75f}));
+    // The next record is the one after the run; an empty run moves nothing.
+    file->readFloats(9, std::span(five).first(0));
+    std::vector<float> two(2);
+    file->readNext(std::as_writable_bytes(std::span(two).first(1)));
+    EXPECT_EQ(two[0], 2.0f);
+    EXPECT_RUN_TIME_ERROR(file->readFloats(8, five), code::kEndOfFile);
+    EXPECT_RUN_TIME_ERROR(file->readFloats(0, two), code::kRecordNumberBelowOne);
+  }
+}
+
 // A file written record by record grows ahead of its records while it is
 // open; writing it out after a trap, and closing it, leave its records only.
 TEST(DirectRecordFile, MappedFileIsCutToItsRecords) {
