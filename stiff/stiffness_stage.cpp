@@ -411,15 +411,21 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   // that the trap comes where it belongs, after the sums before it are
   // written.
   // The records of one restrained equation stand together, equation 1 to
-  // NTOT, and are read as one column.
+  // NTOT, and are read as one column. A restrained equation whose
+  // prescribed value is 0 changes no sum: each of its terms gives s - 0 x K
+  // = s, for the finite K that the element phase left (it traps on any
+  // other), and no sum is minus zero (it starts at plus zero, and a
+  // difference is minus zero only when s already is).
   std::vector<SupportLoadRecord> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
   std::vector<float> column(static_cast<std::size_t>(NTOT));
   std::fenv_t traps;
   std::feholdexcept(&traps);
   for (std::int32_t e = IR0; e <= NTOT; ++e) {
     const std::int32_t r = e - IR0 + 1;
+    const float value = stage.PVAL[static_cast<std::size_t>(r - 1)];
+    if (value == 0.0f) continue;
     smr.readFloats(SupportStiffnessRecord(1, r, NTOT), column);
-    SubtractTerms(PDLOAD.data(), column.data(), column.size(), stage.PVAL[static_cast<std::size_t>(r - 1)]);
+    SubtractTerms(PDLOAD.data(), column.data(), column.size(), value);
   }
   const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
   std::fesetenv(&traps);
