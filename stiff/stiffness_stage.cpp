@@ -214,12 +214,15 @@ void ReadModelData(StiffnessStage& stage) {
 }
 
 void ResolveAndCheckMembers(StiffnessStage& stage) {
-  stage.formed.assign(stage.members.size(), FormedMemberStiffness{});
-  for (std::size_t i = 0; i < stage.members.size(); ++i) {
-    StageMember& m = stage.members[i];
+  stage.formed.clear();
+  stage.formed.reserve(stage.members.size());
+  for (StageMember& m : stage.members) {
     if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
     if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
-    if (stage.isRigidLink(m)) continue;
+    if (stage.isRigidLink(m)) {
+      stage.formed.emplace_back();
+      continue;
+    }
     for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
       if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
     }
@@ -234,8 +237,7 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     if (!zeroLength && m.MJZ == 0) {
       throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
-    FormedMemberStiffness& formed = stage.formed[i];
-    formed = HeldStiffness(stage.memberData(m));
+    const FormedMemberStiffness& formed = stage.formed.emplace_back(HeldStiffness(stage.memberData(m)));
     if (formed.status != MemberStiffnessStatus::Formed) {
       throw ModelRejected(
           Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(formed.status)).c_str()));
@@ -332,6 +334,8 @@ void AssembleStiffness(StiffnessStage& stage) {
 
   ScratchRecordFile& est = units.scratch(kEstUnit);
   ScratchRecordFile& meb = units.scratch(kMebUnit);
+  const bool checked = stage.formed.size() == stage.members.size();
+  FormedMemberStiffness formedHere;
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
     // A link keeps zeros for its length, weight and axes.
@@ -348,8 +352,8 @@ void AssembleStiffness(StiffnessStage& stage) {
       continue;
     }
     // As the check formed it, or formed here when the check did not run.
-    FormedMemberStiffness formed =
-        stage.formed.size() == stage.members.size() ? stage.formed[i] : FormMemberStiffness(stage.memberData(m));
+    if (!checked) formedHere = FormMemberStiffness(stage.memberData(m));
+    FormedMemberStiffness& formed = checked ? stage.formed[i] : formedHere;
     std::array<std::int32_t, 12> LM = ElementLocation(m.MJA, m.MJB, n.JEQ);
     if (formed.zeroLength) ++stage.NZL;
     Matrix12& K = formed.K;

@@ -43,7 +43,8 @@ struct StiffnessStage {
   std::vector<JointRecord> joints;
   std::vector<StageMember> members;
   // By member, as the check formed them (nothing for a rigid link): what
-  // the element phase assembles, so that no stiffness is formed twice.
+  // the element phase assembles (and transforms in place for a link), so
+  // that no stiffness is formed twice.
   std::vector<FormedMemberStiffness> formed;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
