@@ -77,24 +77,28 @@ void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   }
 }
 
-// A member's stiffness, formed with the floating-point traps held: a term
-// beyond the 32-bit range, or an operation on one, is found here from the
-// exception flags (status TermsOutOfRange) instead of trapping in the
-// element phase after half of the files are written. The traps are as
-// before on return. FormMemberStiffness lies in another unit, so the
-// forming cannot be moved across the calls that hold, test and restore the
-// traps. A stiffness formed without an exception is the one the traps on
-// would have given: the element phase takes it as it is.
-FormedMemberStiffness HeldStiffness(const MemberData& member) {
-  std::fenv_t traps;
-  std::feholdexcept(&traps);
-  FormedMemberStiffness formed = FormMemberStiffness(member);
-  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
-  std::fesetenv(&traps);
-  if (formed.status == MemberStiffnessStatus::Formed && outOfRange)
-    formed.status = MemberStiffnessStatus::TermsOutOfRange;
-  return formed;
-}
+// The floating-point traps held while the check forms the members'
+// stiffness: a term beyond the 32-bit range, or an operation on one, is
+// found from the exception flags (status TermsOutOfRange) instead of
+// trapping in the element phase after half of the files are written. The
+// traps are as before when the check ends, however it ends. The flags stay
+// raised once raised, and the check stops at the first member that raises
+// one, so a flag seen after a member's forming is that member's.
+// FormMemberStiffness lies in another unit, so the forming cannot be moved
+// across the calls that hold, test and restore the traps. A stiffness formed
+// without an exception is the one the traps on would have given: the
+// element phase takes it as it is.
+class HeldTraps {
+ public:
+  HeldTraps() { std::feholdexcept(&traps_); }
+  ~HeldTraps() { std::fesetenv(&traps_); }
+  HeldTraps(const HeldTraps&) = delete;
+  HeldTraps& operator=(const HeldTraps&) = delete;
+  bool raised() const { return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0; }
+
+ private:
+  std::fenv_t traps_;
+};
 
 // One term of the support-displacement sums of n equations: s[i] - value x
 // K[i], formed in double and rounded to 32 bits, for each i.
@@ -216,6 +220,7 @@ void ReadModelData(StiffnessStage& stage) {
 void ResolveAndCheckMembers(StiffnessStage& stage) {
   stage.formed.clear();
   stage.formed.reserve(stage.members.size());
+  const HeldTraps held;
   for (StageMember& m : stage.members) {
     if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
     if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
@@ -237,7 +242,10 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     if (!zeroLength && m.MJZ == 0) {
       throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
-    const FormedMemberStiffness& formed = stage.formed.emplace_back(HeldStiffness(stage.memberData(m)));
+    FormedMemberStiffness& formed = stage.formed.emplace_back(FormMemberStiffness(stage.memberData(m)));
+    if (formed.status == MemberStiffnessStatus::Formed && held.raised()) {
+      formed.status = MemberStiffnessStatus::TermsOutOfRange;
+    }
     if (formed.status != MemberStiffnessStatus::Formed) {
       throw ModelRejected(
           Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(formed.status)).c_str()));
