@@ -177,8 +177,8 @@ bool RefusedForSpace(int error) { return error == ENOSPC || error == EDQUOT || e
 }  // namespace
 
 bool DirectRecordFile::mapFile() {
-  // A file that may only be read keeps to the page cache, whose writes are
-  // refused as a write to it must be.
+  // A file that may only be read keeps its records in pages of its own,
+  // whose writes are refused as a write to it must be.
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return false;
   const std::size_t length = MapLengthFor(diskSize_);
@@ -255,8 +255,8 @@ void DirectRecordFile::reserve(std::int64_t end, bool exact) {
     // cutting it back to its length only frees space.
     [[maybe_unused]] const int cut = ::ftruncate(fd_, diskSize_);
     // Where no space can be reserved, or an existing file's holes cannot
-    // be filled, the page cache takes over: its writes meet the disk as
-    // they come.
+    // be filled, the records go to pages of the file's own, whose writes
+    // meet the disk as they come.
     if (error == EOPNOTSUPP || error == ENOSYS || !writable_) {
       unmap();
       return;

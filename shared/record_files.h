@@ -196,12 +196,12 @@ class DirectRecordFile {
     }
     return windowRecords_ + k * recordLength_;
   }
-  // Maps the file; false when it cannot be mapped with space reserved.
+  // Maps the file; false when it cannot be mapped for reading and writing.
   bool mapFile();
   // Makes the bytes up to end writable in the mapping: space on disk is
   // reserved up to end at least (ahead of it unless exact), and holes that
   // an existing file has are filled, so that no store into the mapping
-  // meets a full disk. Leaves the mapping for the page cache where the
+  // meets a full disk. Leaves the mapping for pages of its own where the
   // file system cannot reserve space.
   void reserve(std::int64_t end, bool exact);
   // Stops mapping the file and caches its records in pages from here on.
