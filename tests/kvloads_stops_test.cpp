@@ -87,7 +87,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
        kAnalysisCountsFile},
       {"short counts",
        [] {
-         testing::RewriteSequential(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
+         testing::WriteScratchRecords(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
        },
        code::kRecordTooShort, kAnalysisCountsFile},
       {"no geometry", [] { std::filesystem::remove(kMemberGeometryFile); }, code::kEndOfFile, kMemberGeometryFile},
@@ -118,8 +118,8 @@ TEST(KvloadsStops, ShortSupportLoadFileIsReadAsFarAsItGoes) {
   model.restraints[0].VAL[1] = -0.01f;
   model.loadCases.push_back(model.loadCases[0]);
   Prepare(model);
-  const auto rpd = testing::SequentialRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
-  testing::RewriteSequential(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
+  const auto rpd = testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
+  testing::WriteScratchRecords(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
   const ProgramRun run = RunBuiltProgram("KVLOADS");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<float> expected(rpd.begin(), rpd.begin() + 10);
@@ -147,14 +147,14 @@ TEST(KvloadsStops, ScratchFilesOfAnotherModelAreRefused) {
        [] {
          auto JEQ = testing::EquationNumbers(kNTOT);
          JEQ[7] = 31;
-         testing::RewriteSequential(kEquationNumberFile, JEQ);
+         testing::WriteScratchRecords(kEquationNumberFile, JEQ);
        },
        "KVTMP.JN: EQUATION NUMBER 31 OF DOF 8 IS OUTSIDE 1 TO 30: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
       {"joint index",
        [] {
          auto members = testing::MemberGeometry(kNM);
          members[2].MJB = 6;
-         testing::RewriteSequential(kMemberGeometryFile, members);
+         testing::WriteScratchRecords(kMemberGeometryFile, members);
        },
        "KVTMP.MEB: MEMBER 3 ENDS AT JOINT INDEX 6 OF 5: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
   };
@@ -221,7 +221,7 @@ TEST(KvloadsStops, ZonesThatLeaveNoFlexibleLengthAreRefused) {
     auto members = testing::MemberGeometry(kNM);
     members[0].RLEN1 = 0.6f;
     members[0].RLEN2 = 0.4f;
-    testing::RewriteSequential(kMemberGeometryFile, members);
+    testing::WriteScratchRecords(kMemberGeometryFile, members);
     ExpectRefused(RunBuiltProgram("KVLOADS"), line);
   }
 }
