@@ -22,10 +22,6 @@
 
 namespace frame::testing {
 
-// The stage's screen: the colour record, and the normal stop after it.
-inline constexpr const char* kColourRecord = "\x1b[44;37;1m\r\n";
-inline constexpr const char* kStopText = "Stop - Program terminated.\r\n\r\n";
-
 // A symmetric system of NEQ free equations given by its upper envelope:
 // row i holds columns i to i + width[i] - 1.
 struct EnvelopeSystem {

@@ -119,10 +119,7 @@ void PrepareCantilever(Model model = Cantilever(), int cases = 1, int solved = -
 }
 
 // The fatal error report of a failed read of the file.
-std::string FailedRead(const char* file, int code) {
-  return "\r\nrun-time error F" + std::to_string(code) + ": READ(" + file + ")\r\n- " +
-         std::string(MessageForCode(code)) + "\r\n";
-}
+std::string FailedRead(const char* file, int code) { return testing::RunTimeErrorReport(code, "READ", file); }
 
 TEST(KvforcesStops, MissingCountsFileEndsTheStageAtItsFirstRead) {
   ScratchDirectory dir;

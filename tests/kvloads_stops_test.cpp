@@ -12,13 +12,13 @@ namespace frame::loads {
 namespace {
 
 using frame::testing::FileBytes;
+using frame::testing::kColourRecord;
+using frame::testing::RunTimeErrorReport;
 using frame::testing::ScratchDirectory;
 using frame::testing::WriteFile;
 using testing::kFixed;
 using testing::ProgramRun;
 using testing::RunBuiltProgram;
-
-constexpr const char* kColours = "\x1b[44;37;1m\r\n";
 
 // A beam along X from joint 1 to joint 2 (10,0,0), oriented by joint 3; a
 // spring from joint 2 to joint 4 at the same place; a rigid link from joint
@@ -35,15 +35,10 @@ Model Frame() {
 }
 constexpr std::size_t kNTOT = 30, kNM = 3;
 
-std::string Report(int code, const char* statement, const char* name) {
-  return "\r\nrun-time error F" + std::to_string(code) + ": " + statement + "(" + name + ")\r\n- " +
-         std::string(MessageForCode(code)) + "\r\n";
-}
-
 // The run ended on a refusal: the one line after the colours, status 1.
 void ExpectRefused(const ProgramRun& run, const std::string& line) {
   EXPECT_EQ(run.status, 1) << line;
-  EXPECT_EQ(run.out, std::string(kColours) + line + "\r\n");
+  EXPECT_EQ(run.out, std::string(kColourRecord) + line + "\r\n");
   EXPECT_EQ(run.err, "") << line;
 }
 
@@ -61,8 +56,8 @@ TEST(KvloadsStops, LeftoverOutputFileStopsTheStageBeforeItReadsAnything) {
     WriteFile(leftover, "left over");
     const ProgramRun run = RunBuiltProgram("KVLOADS");
     EXPECT_EQ(run.status, 1) << leftover;
-    EXPECT_EQ(run.out, kColours);
-    EXPECT_EQ(run.err, Report(code::kFileExists, "OPEN", leftover));
+    EXPECT_EQ(run.out, kColourRecord);
+    EXPECT_EQ(run.err, RunTimeErrorReport(code::kFileExists, "OPEN", leftover));
     EXPECT_EQ(FileBytes(leftover), "left over");
     if (leftover == kFixedEndForceFile) {
       EXPECT_EQ(FileBytes(kLoadVectorFile), "\x4B\x82");
@@ -107,7 +102,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
     c.spoil();
     const ProgramRun run = RunBuiltProgram("KVLOADS");
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, Report(c.code, "READ", c.name)) << c.what;
+    EXPECT_EQ(run.err, RunTimeErrorReport(c.code, "READ", c.name)) << c.what;
   }
 }
 
