@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <cstdio>
 
 #include "stiff/rigid_link.h"
 
@@ -28,12 +27,6 @@ constexpr int kCountsUnit = 5;
 // The largest count that a five-column integer field holds.
 constexpr std::int32_t kLargestFieldCount = 99999;
 
-std::string Format(const char* format, auto... values) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
-
 // Joint index of a member label: the last joint with the label wins.
 std::int32_t LastJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
   std::int32_t found = 0;
@@ -53,7 +46,7 @@ std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::in
 
 void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count < 0 || count > capacity) {
-    throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
+    throw ModelRejected(RefusalLine("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
   }
 }
 
@@ -169,8 +162,8 @@ void ReadModelData(StiffnessStage& stage) {
 
 void ResolveAndCheckMembers(StiffnessStage& stage) {
   for (StageMember& m : stage.members) {
-    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
-    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
+    if (m.MJA == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
+    if (m.MJB == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
     if (stage.isRigidLink(m)) continue;
     for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
       if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
@@ -178,17 +171,17 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
       if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
     }
-    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
-    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
+    if (m.section < 0) throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
+    if (m.material < 0) throw ModelRejected(RefusalLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
     const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
     const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
     const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
     if (!zeroLength && m.MJZ == 0) {
-      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
+      throw ModelRejected(RefusalLine("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
     const MemberStiffnessStatus status = HeldStiffnessStatus(stage.memberData(m));
     if (status != MemberStiffnessStatus::Formed) {
-      throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
+      throw ModelRejected(RefusalLine("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
     }
   }
 }
@@ -222,7 +215,7 @@ void ReadPrescribedValues(StiffnessStage& stage) {
     RestraintRecord record;
     mr::Read(units, kModelUnit, record);
     const std::int32_t j = FirstJointWithLabel(stage.joints, record.NODEID);
-    if (j == 0) throw ModelRejected(Format("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
+    if (j == 0) throw ModelRejected(RefusalLine("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
     for (const std::int32_t d : record.IREST) {
       // An entry outside 1..6, or one whose DOF carries no restrained
       // number (a rigid-link slave), has no place in the table.
