@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -34,12 +33,6 @@ constexpr int kCountsUnit = 5;
 
 // The largest count that a five-column integer field holds.
 constexpr std::int32_t kLargestFieldCount = 99999;
-
-std::string Format(const char* format, auto... values) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
 
 // Joint indices of member labels: the last joint with the label wins; 0
 // when no joint has it. The joints sorted by label, then by index, so that
@@ -73,7 +66,7 @@ std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::in
 
 void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count < 0 || count > capacity) {
-    throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
+    throw ModelRejected(RefusalLine("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
   }
 }
 
@@ -222,8 +215,8 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
   stage.formed.reserve(stage.members.size());
   const HeldTraps held;
   for (StageMember& m : stage.members) {
-    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
-    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
+    if (m.MJA == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
+    if (m.MJB == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
     if (stage.isRigidLink(m)) {
       stage.formed.emplace_back();
       continue;
@@ -234,13 +227,13 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
       if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
     }
-    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
-    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
+    if (m.section < 0) throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
+    if (m.material < 0) throw ModelRejected(RefusalLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
     const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
     const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
     const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
     if (!zeroLength && m.MJZ == 0) {
-      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
+      throw ModelRejected(RefusalLine("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
     FormedMemberStiffness& formed = stage.formed.emplace_back(FormMemberStiffness(stage.memberData(m)));
     if (formed.status == MemberStiffnessStatus::Formed && held.raised()) {
@@ -248,7 +241,7 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
     }
     if (formed.status != MemberStiffnessStatus::Formed) {
       throw ModelRejected(
-          Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(formed.status)).c_str()));
+          RefusalLine("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(formed.status)).c_str()));
     }
   }
 }
@@ -282,7 +275,7 @@ void ReadPrescribedValues(StiffnessStage& stage) {
     RestraintRecord record;
     mr::Read(units, kModelUnit, record);
     const std::int32_t j = FirstJointWithLabel(stage.joints, record.NODEID);
-    if (j == 0) throw ModelRejected(Format("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
+    if (j == 0) throw ModelRejected(RefusalLine("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
     for (const std::int32_t d : record.IREST) {
       // An entry outside 1..6, or one whose DOF carries no restrained
       // number (a rigid-link slave), has no place in the table.
