@@ -6,7 +6,6 @@
 //
 // Usage: bench_kvelim [rounds]
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/program_timing.h"
 #include "elim/elimination_stage.h"
 #include "shared/loads_records.h"
 
@@ -32,13 +32,7 @@ constexpr std::int32_t kEquations = 2400;
 constexpr std::int32_t kLoadCases = 6;
 constexpr std::int32_t kAllDofs = kEquations + 6 * 40;
 
-// File units over a console that nobody reads or types on.
-struct QuietUnits {
-  std::ostringstream screen;
-  std::istringstream keys;
-  ConsoleUnit console{screen, keys};
-  FileUnit units{console};
-};
+using bench::QuietUnits;
 
 // A system with every row as wide as the band allows, diagonally dominant.
 struct BandSystem {
@@ -189,12 +183,8 @@ double RelativeResidual(const BandSystem& system) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-  std::string pattern = (fs::temp_directory_path() / "bench-kvelim-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path directory = pattern;
+  const fs::path directory = bench::EnterNewDirectory("bench-kvelim");
+  if (directory.empty()) return 1;
   EnableFloatingPointTraps();
   int status = 0;
   std::printf("KVELIM in process, %d equations, %d load cases, %d rounds each\n", kEquations, kLoadCases, rounds);
@@ -239,7 +229,6 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &self);
   std::printf("  solver tables: %d + %d floats, %d integers; peak RSS of this process %ld KB\n",
               elim::kActiveWindowCapacity, elim::kLoadArrayCapacity, elim::kRowBandWidthCapacity, self.ru_maxrss);
-  fs::current_path(directory.parent_path());
-  fs::remove_all(directory);
+  bench::RemoveDirectory(directory);
   return status;
 }

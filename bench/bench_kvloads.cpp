@@ -6,21 +6,17 @@
 //
 // Usage: bench_kvloads [build directory [rounds]]; the default directory is
 // the one above this program's own.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/capacity_model.h"
+#include "bench/program_timing.h"
 #include "loads/load_stage.h"
 #include "shared/loads_records.h"
 #include "shared/run_time_error.h"
@@ -29,42 +25,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace bench = frame::bench;
 
 constexpr int kDefaultRounds = 9;
 
-double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
-
-struct Figures {
-  int status = -1;
-  double wall = 0.0, cpu = 0.0;
-  long peakKb = 0;
-};
-
-// Runs a command (argv[0] a path) with its output to files in the current
-// directory and the given prefix.
-Figures Run(const std::vector<std::string>& command, const std::string& prefix) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  Figures f;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen((prefix + ".OUT").c_str(), "w", stdout) ||
-        !std::freopen((prefix + ".ERR").c_str(), "w", stderr)) {
-      _exit(126);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int raw = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &raw, 0, &usage) != pid) return f;
-  f.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  f.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  f.cpu = Ms(usage.ru_utime) + Ms(usage.ru_stime);
-  f.peakKb = usage.ru_maxrss;
-  return f;
+// Runs a command (its first word a path) with its output to the files
+// prefix.OUT and prefix.ERR in the current directory.
+bench::ProgramFigures Run(const std::vector<std::string>& command, const std::string& prefix) {
+  return bench::TimeProgram(command, prefix + ".OUT", prefix + ".ERR");
 }
 
 void RemoveOutputs() {
@@ -74,10 +42,8 @@ void RemoveOutputs() {
 
 // The stage in this process, on units over a console that nobody reads.
 double RunInProcess() {
-  std::ostringstream screen;
-  std::istringstream keys;
-  frame::ConsoleUnit console(screen, keys);
-  frame::FileUnit units(console);
+  bench::QuietUnits quiet;
+  frame::FileUnit& units = quiet.units;
   const auto start = std::chrono::steady_clock::now();
   frame::loads::LoadStageMain(units);
   units.closeAll();
@@ -87,10 +53,8 @@ double RunInProcess() {
 // How many read-add-writes of "KVTMP.SHR" the model asks for: one per span
 // load, and one per transverse self-weight part of a member with weight.
 long FixedEndUpdates(const frame::Model& model) {
-  std::ostringstream screen;
-  std::istringstream keys;
-  frame::ConsoleUnit console(screen, keys);
-  frame::FileUnit units(console);
+  bench::QuietUnits quiet;
+  frame::FileUnit& units = quiet.units;
   units.open(1, frame::kMemberGeometryFile, frame::OpenStatus::Old, frame::FileKind::Unformatted);
   std::vector<frame::MemberGeometryRecord> members(model.members.size());
   for (frame::MemberGeometryRecord& m : members) ReadRecord(units.scratch(1), m);
@@ -118,7 +82,7 @@ long SystemCallsOnFixedEndFile(const std::string& program) {
   const std::string strace = "/usr/bin/strace";
   if (!fs::exists(strace)) return -1;
   RemoveOutputs();
-  const Figures f = Run({strace, "-qq", "-o", "SHR.TRACE", program}, "TRACE");
+  const bench::ProgramFigures f = Run({strace, "-qq", "-o", "SHR.TRACE", program}, "TRACE");
   if (f.status != 0) return -1;
   std::ifstream trace("SHR.TRACE");
   long calls = 0;
@@ -147,10 +111,7 @@ long SystemCallsOnFixedEndFile(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  const fs::path build =
-      fs::absolute(argc > 1 ? fs::path(argv[1]) : (error ? fs::path(".") : self.parent_path().parent_path()));
+  const fs::path build = fs::absolute(argc > 1 ? fs::path(argv[1]) : bench::BuildDirectory(argv[0]));
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   const std::string stiff = (build / "KVSTIFF").string(), loads = (build / "KVLOADS").string();
   for (const std::string& program : {stiff, loads}) {
@@ -160,30 +121,22 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string pattern = (fs::temp_directory_path() / "bench-kvloads-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path directory = pattern;
-  fs::current_path(directory);
+  const fs::path directory = bench::EnterNewDirectory("bench-kvloads");
+  if (directory.empty()) return 1;
   const frame::Model model = frame::capacity_model::HeavyLoadsModel();
   int status = 0;
   try {
     {
-      std::ostringstream screen;
-      std::istringstream keys;
-      frame::ConsoleUnit console(screen, keys);
-      frame::FileUnit units(console);
-      frame::WriteModel(units, model);
+      bench::QuietUnits quiet;
+      frame::WriteModel(quiet.units, model);
     }
-    const Figures stiffRun = Run({stiff}, "KVSTIFF");
+    const bench::ProgramFigures stiffRun = Run({stiff}, "KVSTIFF");
     if (stiffRun.status != 0) {
       std::fprintf(stderr, "%s ended with status %d\n", stiff.c_str(), stiffRun.status);
       return 1;
     }
 
-    std::vector<Figures> runs;
+    std::vector<bench::ProgramFigures> runs;
     for (int round = 0; round < rounds && status == 0; ++round) {
       RemoveOutputs();
       runs.push_back(Run({loads}, "KVLOADS"));
@@ -213,18 +166,16 @@ int main(int argc, char** argv) {
     }
     std::vector<double> walls;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      std::printf("  run %zu: wall %6.1f ms  cpu %6.1f ms  peak RSS %6ld KB\n", i + 1, runs[i].wall, runs[i].cpu,
+      std::printf("  run %zu: wall %6.1f ms  cpu %6.1f ms  peak RSS %6ld KB\n", i + 1, runs[i].wallMs, runs[i].cpuMs,
                   runs[i].peakKb);
-      walls.push_back(runs[i].wall);
+      walls.push_back(runs[i].wallMs);
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(inProcess.begin(), inProcess.end());
     if (!walls.empty()) {
       std::printf("process wall  best %6.1f ms  median %6.1f ms   (goal < 30 ms; KVSTIFF took %.1f ms)\n",
-                  walls.front(), walls[walls.size() / 2], stiffRun.wall);
+                  bench::Best(walls), bench::Median(walls), stiffRun.wallMs);
     }
     if (!inProcess.empty()) {
-      std::printf("in process    best %6.1f ms  median %6.1f ms\n", inProcess.front(), inProcess[inProcess.size() / 2]);
+      std::printf("in process    best %6.1f ms  median %6.1f ms\n", bench::Best(inProcess), bench::Median(inProcess));
     }
     std::printf("files         KVTMP.PLD %ju bytes, KVTMP.SHR %ju bytes: %s\n", static_cast<std::uintmax_t>(pldSize),
                 static_cast<std::uintmax_t>(shrSize), sizesRight ? "as expected" : "NOT the expected sizes");
@@ -240,8 +191,6 @@ int main(int argc, char** argv) {
     status = 1;
   }
 
-  fs::current_path(directory.parent_path());
-  std::error_code ignored;
-  fs::remove_all(directory, ignored);
+  bench::RemoveDirectory(directory);
   return status;
 }

@@ -3,38 +3,32 @@
 // round, and shows the band before and after the renumbering.
 //
 // Usage: bench_kvverify [rounds]
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/capacity_model.h"
+#include "bench/program_timing.h"
 #include "shared/program_stop.h"
 #include "verify/model_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace bench = frame::bench;
 
 constexpr int kDefaultRounds = 11;
 constexpr double kGoalMs = 200.0;
 
-std::string Bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The value of one labelled statistics line of "ERRORS.FEA".
 std::string Statistic(const std::string& label) {
-  const std::string errors = Bytes(frame::verify::kErrorFile);
+  const std::string errors = bench::FileBytes(frame::verify::kErrorFile);
   const std::size_t at = errors.find(label + " =");
   if (at == std::string::npos) return "?";
   const std::size_t start = at + label.size() + 2;
@@ -46,11 +40,9 @@ std::string Statistic(const std::string& label) {
 // Runs a body as a program of the suite in this process, its console
 // unread; its exit status.
 int RunCheckOn(const frame::ProgramBody& body) {
-  std::ostringstream screen, err;
-  std::istringstream keys;
-  frame::ConsoleUnit console(screen, keys);
-  frame::FileUnit units(console);
-  const int status = frame::RunProgram(frame::BatchProgram("KVVERIFY"), units, body, err);
+  bench::QuietUnits quiet;
+  std::ostringstream err;
+  const int status = frame::RunProgram(frame::BatchProgram("KVVERIFY"), quiet.units, body, err);
   if (status != 0) std::fprintf(stderr, "%s", err.str().c_str());
   return status;
 }
@@ -67,11 +59,10 @@ int RunCheck(double& wallMs) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-  const fs::path directory = fs::temp_directory_path() / ("bench-kvverify-" + std::to_string(::getpid()));
-  fs::create_directories(directory);
-  fs::current_path(directory);
+  const fs::path directory = bench::EnterNewDirectory("bench-kvverify");
+  if (directory.empty()) return 1;
   if (RunCheckOn(frame::capacity_model::WriteCapacityModel) != 0) return 1;
-  const std::string entryOrder = Bytes(frame::kJointFile);
+  const std::string entryOrder = bench::FileBytes(frame::kJointFile);
 
   std::vector<double> walls;
   int status = 0;
@@ -91,15 +82,12 @@ int main(int argc, char** argv) {
   std::printf("KVVERIFY in process on the capacity model (%d joints, %d members), %zu runs\n",
               frame::capacity_model::kJoints, frame::capacity_model::kMembers, walls.size());
   for (std::size_t i = 0; i < walls.size(); ++i) std::printf("  run %zu: wall %7.1f ms\n", i + 1, walls[i]);
-  std::sort(walls.begin(), walls.end());
   if (!walls.empty()) {
-    std::printf("wall time     best %7.1f ms   median %7.1f ms   (goal < %.0f ms)\n", walls.front(),
-                walls[walls.size() / 2], kGoalMs);
+    std::printf("wall time     best %7.1f ms   median %7.1f ms   (goal < %.0f ms)\n", bench::Best(walls),
+                bench::Median(walls), kGoalMs);
   }
   std::printf("band          %s in entry order, %s after the renumbering\n", bandBefore.c_str(), bandAfter.c_str());
 
-  fs::current_path(directory.parent_path());
-  std::error_code ignored;
-  fs::remove_all(directory, ignored);
+  bench::RemoveDirectory(directory);
   return status;
 }

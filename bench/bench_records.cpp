@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_timing.h"
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
 #include "shared/run_time_error.h"
@@ -46,11 +47,6 @@ bool Same(const frame::JointRecord& a, const frame::JointRecord& b) {
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 constexpr std::int64_t kDirectRecords = 1'250'000;  // 5 MB, a support-coupling file at capacity
@@ -110,13 +106,9 @@ double WriteDirectBytes() {
 
 int main() {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "bench-records-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path directory = pattern;
-  fs::current_path(directory);
+  namespace bench = frame::bench;
+  const fs::path directory = bench::EnterNewDirectory("bench-records");
+  if (directory.empty()) return 1;
 
   std::vector<frame::JointRecord> expected;
   expected.reserve(kRecords);
@@ -163,12 +155,10 @@ int main() {
     const auto fileSize = fs::file_size(directory / kFileName);
     std::printf("%d joint records, %ju bytes, %zu rounds\n", kRecords, static_cast<std::uintmax_t>(fileSize),
                 totals.size());
-    std::printf("write          best %8.2f ms   median %8.2f ms\n", *std::min_element(writes.begin(), writes.end()),
-                Median(writes));
-    std::printf("read           best %8.2f ms   median %8.2f ms\n", *std::min_element(reads.begin(), reads.end()),
-                Median(reads));
-    std::printf("write + read   best %8.2f ms   median %8.2f ms   (goal < 50 ms)\n",
-                *std::min_element(totals.begin(), totals.end()), Median(totals));
+    std::printf("write          best %8.2f ms   median %8.2f ms\n", bench::Best(writes), bench::Median(writes));
+    std::printf("read           best %8.2f ms   median %8.2f ms\n", bench::Best(reads), bench::Median(reads));
+    std::printf("write + read   best %8.2f ms   median %8.2f ms   (goal < 50 ms)\n", bench::Best(totals),
+                bench::Median(totals));
     std::printf("values read back: %s\n", status == 0 ? "all equal" : "DIFFER");
   }
 
@@ -192,15 +182,13 @@ int main() {
   if (!assembles.empty()) {
     std::printf("direct file of %lld 4-byte records, %zu rounds\n", static_cast<long long>(kDirectRecords),
                 assembles.size());
-    std::printf("zero fill, 300,000 read-add-writes, close   best %8.2f ms   median %8.2f ms\n",
-                *std::min_element(assembles.begin(), assembles.end()), Median(assembles));
-    std::printf("open, read every record, close             best %8.2f ms   median %8.2f ms\n",
-                *std::min_element(readBacks.begin(), readBacks.end()), Median(readBacks));
-    std::printf("the same bytes written in 64 KiB writes    best %8.2f ms   median %8.2f ms\n",
-                *std::min_element(rawWrites.begin(), rawWrites.end()), Median(rawWrites));
+    std::printf("zero fill, 300,000 read-add-writes, close   best %8.2f ms   median %8.2f ms\n", bench::Best(assembles),
+                bench::Median(assembles));
+    std::printf("open, read every record, close             best %8.2f ms   median %8.2f ms\n", bench::Best(readBacks),
+                bench::Median(readBacks));
+    std::printf("the same bytes written in 64 KiB writes    best %8.2f ms   median %8.2f ms\n", bench::Best(rawWrites),
+                bench::Median(rawWrites));
   }
-  fs::current_path(directory.parent_path());
-  std::error_code ignored;
-  fs::remove_all(directory, ignored);
+  bench::RemoveDirectory(directory);
   return status;
 }

@@ -3,7 +3,6 @@
 #include "elim/elimination_stage.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "shared/loads_records.h"
@@ -17,12 +16,6 @@ constexpr int kCountsUnit = 6;
 constexpr int kLoadUnit = 5;
 constexpr int kMapUnit = 9;
 constexpr int kDisplacementUnit = 7;
-
-std::string Format(const char* format, auto... values) {
-  char line[200];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ void ReadStageCounts(EliminationStage& stage) {
   const std::int32_t NBAND = stage.counts.NBAND;
   if (NBAND > kMaxBand) {
     throw ModelRejected(
-        Format("NO LOAD CASE SOLVED: THE BAND WIDTH %d IS OVER THE SOLVER'S LIMIT OF %d", NBAND, kMaxBand));
+        RefusalLine("NO LOAD CASE SOLVED: THE BAND WIDTH %d IS OVER THE SOLVER'S LIMIT OF %d", NBAND, kMaxBand));
   }
 }
 
@@ -58,7 +51,7 @@ void ReadRowBandWidths(EliminationStage& stage) {
   const std::int32_t NEQ = stage.counts.NEQ, NBAND = stage.counts.NBAND;
   if (NEQ < 0 || NEQ > kRowBandWidthCapacity) {
     throw ModelRejected(
-        Format("NO LOAD CASE SOLVED: %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ, kRowBandWidthCapacity));
+        RefusalLine("NO LOAD CASE SOLVED: %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ, kRowBandWidthCapacity));
   }
   ScratchRecordFile& map = units.scratch(kMapUnit);
   for (std::int32_t i = 1; i <= NEQ; ++i) {
@@ -68,8 +61,8 @@ void ReadRowBandWidths(EliminationStage& stage) {
     // the solver's tables rely on it.
     const std::int32_t widest = std::min(NBAND, NEQ - i + 1);
     if (width < 0 || width > widest) {
-      throw ModelRejected(Format("NO LOAD CASE SOLVED: ROW BAND WIDTH %d OF EQUATION %d IS OUTSIDE 0 TO %d", width, i,
-                                 std::max(0, widest)));
+      throw ModelRejected(RefusalLine("NO LOAD CASE SOLVED: ROW BAND WIDTH %d OF EQUATION %d IS OUTSIDE 0 TO %d", width,
+                                      i, std::max(0, widest)));
     }
   }
   units.close(kMapUnit);
@@ -109,8 +102,8 @@ void WriteDisplacements(EliminationStage& stage) {
   if (stage.NLC < stage.counts.NLC) {
     static const RecordLayout layout("(1X,A)");
     RecordWriter::write(units, kConsole, layout,
-                        {Item(Format("ONLY %d OF %d LOAD CASES SOLVED: ROOM FOR %d LOAD VALUES, %d PER CASE", stage.NLC,
-                                     stage.counts.NLC, kLoadArrayCapacity, stage.counts.NEQ))});
+                        {Item(RefusalLine("ONLY %d OF %d LOAD CASES SOLVED: ROOM FOR %d LOAD VALUES, %d PER CASE",
+                                          stage.NLC, stage.counts.NLC, kLoadArrayCapacity, stage.counts.NEQ))});
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,14 +28,6 @@ inline constexpr int kEndForceUnit = 7;       // the stage's own "KVTMP.STF"; "K
 inline constexpr int kFixedEndForceUnit = 8;  // "KVTMP.SHR"
 inline constexpr int kGeometryUnit = 9;       // "KVTMP.MEB", then "KVTMP.SMR"
 inline constexpr int kLoadVectorUnit = 10;    // "KVTMP.PLD"
-
-// The one line of a refusal, from a printf format.
-template <typename... T>
-std::string RefusalLine(const char* format, T... values) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
 
 // The run state of one results stage run. Joint tables are kept by
 // sequence number s (entry s - 1), the position of the joint in entry

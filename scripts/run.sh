@@ -3,15 +3,9 @@
 # analysis run, on an example model (default: spaceframe) in a scratch
 # directory; then lists the files they wrote. run.sh [example]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-top=$(pwd)
-example=${1:-spaceframe}
-jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs" >/dev/null
-work=$(mktemp -d "${TMPDIR:-/tmp}/frame-run-XXXXXX")
-cp "$top"/examples/"$example"/KVMOD.* "$work"/
-cd "$work"
+# shellcheck source=scripts/example_run.sh
+source "$(dirname "$0")/example_run.sh"
+prepare_example_run run "${1:-}"
 for stage in KVSTIFF KVLOADS KVELIM KVFORCES; do
   # Every stage runs even when an earlier one failed, as in the menu's run.
   [ -x "$top/build/$stage" ] && { "$top/build/$stage" || true; }

@@ -4,6 +4,7 @@
 // exit status. ENDINGS.md beside this file lists them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -21,6 +22,14 @@ class ModelRejected : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The one line of a refusal or a notice on the console, from a printf format.
+template <typename... T>
+std::string RefusalLine(const char* format, T... values) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
 
 // Raised by StopProgram to unwind to RunProgram, which ends the run normally.
 struct ProgramStopped {};

@@ -1,6 +1,7 @@
 // Text record files, sequential scratch files and direct record files.
 #include "shared/record_files.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,13 +148,16 @@ SpareArenas& Spares() {
 }
 }  // namespace
 
-DirectRecordFile::DirectRecordFile(int fd, std::string name, std::size_t recordLength)
+DirectRecordFile::DirectRecordFile(int fd, std::string name, std::size_t recordLength, Caching caching)
     : fd_(fd), name_(std::move(name)), recordLength_(recordLength) {
   struct stat info {};
-  if (::fstat(fd_, &info) == 0) size_ = diskSize_ = info.st_size;
+  const bool known = ::fstat(fd_, &info) == 0;
+  if (known) size_ = diskSize_ = info.st_size;
+  if (known && caching == Caching::Mapped) mapFile();
 }
 
 DirectRecordFile::~DirectRecordFile() {
+  if (map_ != nullptr) ::munmap(map_, mapLength_);
   if (fd_ >= 0) ::close(fd_);
   if (arena_ == nullptr) return;
   SpareArenas& spares = Spares();
@@ -165,6 +169,113 @@ DirectRecordFile::~DirectRecordFile() {
     }
   }
   ::munmap(arena_, kArenaBytes);
+}
+
+namespace {
+// Address space of a mapping comes in steps of this size.
+constexpr std::size_t kMapStep = std::size_t{1} << 21;
+// Growth of a file ahead of its records, at least and at most.
+constexpr std::int64_t kLeastGrowth = std::int64_t{1} << 16;
+constexpr std::int64_t kMostGrowth = std::int64_t{1} << 26;
+
+std::size_t MapLengthFor(std::int64_t bytes) {
+  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1));
+  return (n + kMapStep - 1) / kMapStep * kMapStep;
+}
+
+bool RefusedForSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+}  // namespace
+
+bool DirectRecordFile::mapFile() {
+  // A file that may only be read keeps its records in pages of its own,
+  // whose writes are refused as a write to it must be.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return false;
+  const std::size_t length = MapLengthFor(diskSize_);
+  void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (map == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+  // Large pages in the system's cache of the file: far fewer faults.
+  ::madvise(map, length, MADV_HUGEPAGE);
+#endif
+  map_ = static_cast<char*>(map);
+  mapLength_ = length;
+  // An empty file has no hole to fill; an existing one is made writable by
+  // its first write that takes the slow path.
+  writable_ = diskSize_ == 0;
+  setMappedWindow();
+  return true;
+}
+
+void DirectRecordFile::setMappedWindow() {
+  current_ = &mapPage_;
+  windowFirst_ = 1;
+  windowRecords_ = map_;
+  windowCount_ = writable_ ? static_cast<std::uint64_t>(diskSize_) / recordLength_ : 0;
+  updateReadable();
+}
+
+void DirectRecordFile::unmap() {
+  ::munmap(map_, mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+  writable_ = false;
+  current_ = nullptr;
+  windowRecords_ = nullptr;
+  windowCount_ = readableCount_ = 0;
+  // The records written so far are in the file; what lies after them goes.
+  cutToRecords();
+}
+
+void DirectRecordFile::cutToRecords() {
+  if (diskSize_ == size_) return;
+  if (::ftruncate(fd_, size_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  diskSize_ = size_;
+}
+
+void DirectRecordFile::reserve(std::int64_t end, bool exact) {
+  // Space from `from` on is reserved; an existing file's own length is
+  // reserved too, the first time, to fill any holes it has.
+  const std::int64_t from = writable_ ? diskSize_ : 0;
+  const std::int64_t needed = std::max(end, diskSize_);
+  std::int64_t target = needed;
+  if (!exact && end > diskSize_) {
+    target = std::max(needed, diskSize_ + std::clamp(diskSize_, kLeastGrowth, kMostGrowth));
+  }
+  if (static_cast<std::uint64_t>(target) > mapLength_) {
+    const std::size_t length = std::max(MapLengthFor(target), 2 * mapLength_);
+    void* map = ::mremap(map_, mapLength_, length, MREMAP_MAYMOVE);
+    if (map == MAP_FAILED) {
+      unmap();
+      return;
+    }
+    map_ = static_cast<char*>(map);
+    mapLength_ = length;
+  }
+  while (target > from) {
+    if (::fallocate(fd_, 0, from, target - from) == 0) break;
+    const int error = errno;
+    if (error == EINTR) continue;
+    // Space refused ahead of the records is tried again for the records.
+    if (RefusedForSpace(error) && target > needed) {
+      target = needed;
+      continue;
+    }
+    // A refusal can leave part of the range allocated and the file longer;
+    // cutting it back to its length only frees space.
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, diskSize_);
+    // Where no space can be reserved, or an existing file's holes cannot
+    // be filled, the records go to pages of the file's own, whose writes
+    // meet the disk as they come.
+    if (error == EOPNOTSUPP || error == ENOSYS || !writable_) {
+      unmap();
+      return;
+    }
+    throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
+  }
+  diskSize_ = std::max(diskSize_, target);
+  writable_ = true;
+  setMappedWindow();
 }
 
 void DirectRecordFile::writeBack(Page& page) {
@@ -273,6 +384,11 @@ void DirectRecordFile::setWindow(Page& page) {
 }
 
 void DirectRecordFile::updateReadable() {
+  if (map_ != nullptr) {
+    // Every record inside the file lies in the mapping.
+    readableCount_ = static_cast<std::uint64_t>(size_) / recordLength_;
+    return;
+  }
   const std::int64_t inFile = size_ / static_cast<std::int64_t>(recordLength_) - windowFirst_ + 1;
   readableCount_ = std::min(windowCount_, static_cast<std::uint64_t>(std::max<std::int64_t>(0, inFile)));
 }
@@ -299,6 +415,17 @@ void DirectRecordFile::writeThroughCache(std::int64_t r, std::span<const std::by
   const auto length = static_cast<std::int64_t>(recordLength_);
   const std::int64_t offset = (r - 1) * length;
   // A short write fills the rest of the record with zero bytes.
+  const std::size_t given = std::min(bytes.size(), recordLength_);
+  if (map_ != nullptr && (offset + length > diskSize_ || !writable_)) reserve(offset + length, false);
+  if (map_ != nullptr) {
+    char* const at = map_ + offset;
+    if (given > 0) std::memcpy(at, bytes.data(), given);
+    std::memset(at + given, 0, recordLength_ - given);
+    size_ = std::max(size_, offset + length);
+    updateReadable();
+    next_ = r + 1;
+    return;
+  }
   char record[256];
   std::vector<char> large;
   char* buffer = record;
@@ -306,7 +433,6 @@ void DirectRecordFile::writeThroughCache(std::int64_t r, std::span<const std::by
     large.resize(recordLength_);
     buffer = large.data();
   }
-  const std::size_t given = std::min(bytes.size(), recordLength_);
   if (given > 0) std::memcpy(buffer, bytes.data(), given);
   std::memset(buffer + given, 0, recordLength_ - given);
   size_ = std::max(size_, offset + length);
@@ -321,7 +447,11 @@ void DirectRecordFile::readThroughCache(std::int64_t r, std::span<std::byte> out
   const std::int64_t offset = (r - 1) * length;
   if (offset + length > size_) throw RunTimeError(code::kEndOfFile, Statement::Read, name_);
   if (out.size() > recordLength_) throw RunTimeError(code::kRecordTooShort, Statement::Read, name_);
-  if (!out.empty()) access(offset, reinterpret_cast<char*>(out.data()), out.size(), Access::Load);
+  if (map_ != nullptr) {
+    if (!out.empty()) std::memcpy(out.data(), map_ + offset, out.size());
+  } else if (!out.empty()) {
+    access(offset, reinterpret_cast<char*>(out.data()), out.size(), Access::Load);
+  }
   next_ = r + 1;
 }
 
@@ -329,6 +459,17 @@ float DirectRecordFile::readFloatThroughCache(std::int64_t r) {
   float v;
   readThroughCache(r, std::as_writable_bytes(std::span<float, 1>(&v, 1)));
   return v;
+}
+
+void DirectRecordFile::readFloats(std::int64_t first, std::span<float> out) {
+  const auto n = static_cast<std::int64_t>(out.size());
+  if (n == 0) return;
+  if (map_ != nullptr && recordLength_ == sizeof(float) && first >= 1 && first - 1 + n <= size_ / 4) {
+    std::memcpy(out.data(), map_ + (first - 1) * 4, out.size_bytes());
+    next_ = first + n;
+    return;
+  }
+  for (std::int64_t k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = readFloat(first + k);
 }
 
 void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
@@ -340,7 +481,12 @@ void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
   // Past the end of the file every byte is zero already, in the cache and
   // on disk: there the file only grows.
   const std::int64_t held = std::min(end, size_);
-  if (start < held) access(start, nullptr, static_cast<std::size_t>(held - start), Access::Clear);
+  if (map_ != nullptr && (end > diskSize_ || (!writable_ && start < held))) reserve(end, true);
+  if (map_ != nullptr) {
+    if (start < held) std::memset(map_ + start, 0, static_cast<std::size_t>(held - start));
+  } else if (start < held) {
+    access(start, nullptr, static_cast<std::size_t>(held - start), Access::Clear);
+  }
   size_ = std::max(size_, end);
   updateReadable();
   next_ = last + 1;
@@ -348,6 +494,15 @@ void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
 
 void DirectRecordFile::writeOutAsIs() noexcept {
   if (fd_ < 0) return;
+  if (map_ != nullptr) {
+    // The records are in the file already; only its length is owed.
+    try {
+      cutToRecords();
+      setMappedWindow();
+    } catch (...) {
+    }
+    return;
+  }
   // A page the system refuses does not keep the others from the disk.
   for (Page& page : pages_) {
     try {
@@ -363,6 +518,17 @@ void DirectRecordFile::writeOutAsIs() noexcept {
 
 void DirectRecordFile::close() {
   if (fd_ < 0) return;
+  if (map_ != nullptr) {
+    ::munmap(map_, mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+    windowRecords_ = nullptr;
+    windowCount_ = readableCount_ = 0;
+    cutToRecords();
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   for (Page& page : pages_) writeBack(page);
   extendOnDisk();
   ::close(fd_);

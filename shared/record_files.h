@@ -110,13 +110,30 @@ class ScratchRecordFile {
 };
 
 // Direct-access file of records of one length, reached by number from 1.
-// Records are cached in pages in memory and reach the disk when a page is
-// evicted or the file is closed. A record that lies whole in the page used
-// last is copied in place by the inline paths below, so that reading or
-// writing a 4-byte record costs a few instructions and no call.
+//
+// The file is mapped into memory, so that its records are read and written
+// in the system's own cache of the file, with no copy of ours. The file is
+// grown on disk, its space reserved, before a byte past its end is touched:
+// a full disk or a file-size limit then refuses the growth, reported as a
+// refused write, where a store into the mapping would have ended the
+// process. While it is open the file may be longer than its records (it
+// grows ahead of them); closing it, or writing it out after a trap, cuts it
+// to its records.
+//
+// Where a file cannot be mapped that way (it may only be read, or its file
+// system cannot reserve space), records are cached in pages of memory of
+// the file's own and reach the disk when a page is evicted or the file is
+// closed.
+//
+// A record that lies whole in the window (the whole mapping, or the page
+// used last) is copied in place by the inline paths below, so that reading
+// or writing a 4-byte record costs a few instructions and no call.
 class DirectRecordFile {
  public:
-  DirectRecordFile(int fd, std::string name, std::size_t recordLength);
+  enum class Caching { Mapped, OwnPages };
+
+  // caching: Mapped where the file allows it; OwnPages always caches.
+  DirectRecordFile(int fd, std::string name, std::size_t recordLength, Caching caching = Caching::Mapped);
   ~DirectRecordFile();
   DirectRecordFile(const DirectRecordFile&) = delete;
   DirectRecordFile& operator=(const DirectRecordFile&) = delete;
@@ -151,8 +168,8 @@ class DirectRecordFile {
   void readNext(std::span<std::byte> out) { readRecord(next_, out); }
 
   // Records first to last, all bytes zero, as that many writes of an empty
-  // record would leave them: records the file holds are cleared in the
-  // cache, and past its end the file is extended, which costs no copy.
+  // record would leave them: records the file holds are cleared, and past
+  // its end the file is extended, which costs no copy.
   void writeZeros(std::int64_t first, std::int64_t last);
 
   // A record that holds one float, read and written without a record buffer.
@@ -166,11 +183,17 @@ class DirectRecordFile {
     return readFloatThroughCache(r);
   }
   void writeFloat(std::int64_t r, float v) { writeRecord(r, std::as_bytes(std::span<const float, 1>(&v, 1))); }
+  // Records first to first + out.size() - 1, one float each, as that many
+  // readFloat calls read them; 4-byte records in the mapping are copied at once.
+  void readFloats(std::int64_t first, std::span<float> out);
 
   void rewind() { next_ = 1; }
   void close();
   // Writes out every record written so far (after a trap).
   void writeOutAsIs() noexcept;
+
+  // Whether the records are read and written in the mapping of the file.
+  bool mapped() const { return map_ != nullptr; }
 
  private:
   struct Page {
@@ -190,8 +213,9 @@ class DirectRecordFile {
   bool readable(std::int64_t r) const { return inWindow(r) < readableCount_; }
   // The bytes of record r in the window.
   char* recordAt(std::int64_t r) const { return windowRecords_ + inWindow(r) * recordLength_; }
-  // The bytes of record r, to be written, when it lies whole in the window;
-  // the file grows when the record lies past its end.
+  // The bytes of record r, to be written, when it lies whole in the window
+  // (while mapped: in the space reserved for the file); the file grows when
+  // the record lies past its end.
   char* writable(std::int64_t r) {
     const std::uint64_t k = inWindow(r);
     if (k >= windowCount_) return nullptr;
@@ -202,6 +226,20 @@ class DirectRecordFile {
     }
     return windowRecords_ + k * recordLength_;
   }
+  // Maps the file; false when it cannot be mapped for reading and writing.
+  bool mapFile();
+  // Makes the bytes up to end writable in the mapping: space on disk is
+  // reserved up to end at least (ahead of it unless exact), and holes that
+  // an existing file has are filled, so that no store into the mapping
+  // meets a full disk. Leaves the mapping for pages of its own where the
+  // file system cannot reserve space.
+  void reserve(std::int64_t end, bool exact);
+  // Stops mapping the file and caches its records in pages from here on.
+  void unmap();
+  // Makes the mapping the window of the inline paths.
+  void setMappedWindow();
+  // Cuts the file on disk to its records (after the mapping grew it ahead).
+  void cutToRecords();
   void writeThroughCache(std::int64_t r, std::span<const std::byte> bytes);
   void readThroughCache(std::int64_t r, std::span<std::byte> out);
   float readFloatThroughCache(std::int64_t r);
@@ -223,6 +261,16 @@ class DirectRecordFile {
   std::size_t recordLength_;
   std::int64_t size_ = 0;      // logical length of the file in bytes
   std::int64_t diskSize_ = 0;  // length on disk: what a page read can find there
+
+  // The mapping: mapLength_ bytes of address space from map_ (nullptr when
+  // the records are cached in pages). The file on disk is diskSize_ bytes
+  // long; while writable_ the space of all of them is reserved, and the
+  // mapping's window takes writes up to there.
+  char* map_ = nullptr;
+  std::size_t mapLength_ = 0;
+  bool writable_ = false;
+  Page mapPage_;  // the window's page while mapped: what the inline writes mark
+
   std::int64_t next_ = 1;
   std::uint64_t clock_ = 0;
   char* arena_ = nullptr;           // the memory of every page, reserved once

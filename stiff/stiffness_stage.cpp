@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "stiff/rigid_link.h"
 
@@ -28,20 +34,27 @@ constexpr int kCountsUnit = 5;
 // The largest count that a five-column integer field holds.
 constexpr std::int32_t kLargestFieldCount = 99999;
 
-std::string Format(const char* format, auto... values) {
-  char line[160];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
-}
-
-// Joint index of a member label: the last joint with the label wins.
-std::int32_t LastJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
-  std::int32_t found = 0;
-  for (std::size_t k = 0; k < joints.size(); ++k) {
-    if (joints[k].NODEID == label) found = static_cast<std::int32_t>(k + 1);
+// Joint indices of member labels: the last joint with the label wins; 0
+// when no joint has it. The joints sorted by label, then by index, so that
+// each member end is found without a pass over every joint.
+class LastJointWithLabel {
+ public:
+  explicit LastJointWithLabel(const std::vector<JointRecord>& joints) {
+    byLabel_.reserve(joints.size());
+    for (std::size_t k = 0; k < joints.size(); ++k)
+      byLabel_.emplace_back(joints[k].NODEID, static_cast<std::int32_t>(k + 1));
+    std::sort(byLabel_.begin(), byLabel_.end());
   }
-  return found;
-}
+  std::int32_t operator()(std::int32_t label) const {
+    const auto after =
+        std::upper_bound(byLabel_.begin(), byLabel_.end(), std::pair(label, std::numeric_limits<std::int32_t>::max()));
+    if (after == byLabel_.begin() || std::prev(after)->first != label) return 0;
+    return std::prev(after)->second;
+  }
+
+ private:
+  std::vector<std::pair<std::int32_t, std::int32_t>> byLabel_;
+};
 
 // Joint index of a restraint label: the first joint with the label.
 std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
@@ -53,23 +66,52 @@ std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::in
 
 void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count < 0 || count > capacity) {
-    throw ModelRejected(Format("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
+    throw ModelRejected(RefusalLine("THE MODEL HAS %d %s: THIS STAGE TAKES 0 TO %d", count, what, capacity));
   }
 }
 
-// The status of a member's stiffness, formed with the floating-point traps
-// held: a term beyond the 32-bit range, or an operation on one, is found
-// here from the exception flags instead of trapping in the element phase
-// after half of the files are written. The traps are as before on return.
+// The floating-point traps held while the check forms the members'
+// stiffness: a term beyond the 32-bit range, or an operation on one, is
+// found from the exception flags (status TermsOutOfRange) instead of
+// trapping in the element phase after half of the files are written. The
+// traps are as before when the check ends, however it ends. The flags stay
+// raised once raised, and the check stops at the first member that raises
+// one, so a flag seen after a member's forming is that member's.
 // FormMemberStiffness lies in another unit, so the forming cannot be moved
-// across the calls that hold, test and restore the traps.
-MemberStiffnessStatus HeldStiffnessStatus(const MemberData& member) {
-  std::fenv_t traps;
-  std::feholdexcept(&traps);
-  const MemberStiffnessStatus status = FormMemberStiffness(member).status;
-  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
-  std::fesetenv(&traps);
-  return status == MemberStiffnessStatus::Formed && outOfRange ? MemberStiffnessStatus::TermsOutOfRange : status;
+// across the calls that hold, test and restore the traps. A stiffness formed
+// without an exception is the one the traps on would have given: the
+// element phase takes it as it is.
+class HeldTraps {
+ public:
+  HeldTraps() { std::feholdexcept(&traps_); }
+  ~HeldTraps() { std::fesetenv(&traps_); }
+  HeldTraps(const HeldTraps&) = delete;
+  HeldTraps& operator=(const HeldTraps&) = delete;
+  bool raised() const { return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0; }
+
+ private:
+  std::fenv_t traps_;
+};
+
+// One term of the support-displacement sums of n equations: s[i] - value x
+// K[i], formed in double and rounded to 32 bits, for each i.
+#if defined(__x86_64__)
+// Four equations at a time where the machine has AVX: the same products and
+// differences, rounded the same way, with the same flags.
+__attribute__((target("avx"))) void SubtractTerms(float* s, const float* K, std::size_t n, double value) {
+  const __m256d v = _mm256_set1_pd(value);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d product = _mm256_mul_pd(v, _mm256_cvtps_pd(_mm_loadu_ps(K + i)));
+    _mm_storeu_ps(s + i, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(s + i)), product)));
+  }
+  for (; i < n; ++i) s[i] = static_cast<float>(static_cast<double>(s[i]) - value * static_cast<double>(K[i]));
+}
+__attribute__((target("default")))
+#endif
+void SubtractTerms(float* s, const float* K, std::size_t n, double value) {
+  for (std::size_t i = 0; i < n; ++i)
+    s[i] = static_cast<float>(static_cast<double>(s[i]) - value * static_cast<double>(K[i]));
 }
 
 std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
@@ -145,10 +187,11 @@ void ReadModelData(StiffnessStage& stage) {
     StageMember& m = stage.members[static_cast<std::size_t>(i - 1)];
     static_cast<MemberRecord&>(m) = mr::ReadMember(units, kModelUnit, i > size.NREG());
   }
+  const LastJointWithLabel jointOf(stage.joints);
   for (StageMember& m : stage.members) {
-    m.MJA = LastJointWithLabel(stage.joints, m.JA);
-    m.MJB = LastJointWithLabel(stage.joints, m.JB);
-    m.MJZ = LastJointWithLabel(stage.joints, m.JZ);
+    m.MJA = jointOf(m.JA);
+    m.MJB = jointOf(m.JB);
+    m.MJZ = jointOf(m.JZ);
   }
   units.close(kModelUnit);
 
@@ -168,27 +211,37 @@ void ReadModelData(StiffnessStage& stage) {
 }
 
 void ResolveAndCheckMembers(StiffnessStage& stage) {
+  stage.formed.clear();
+  stage.formed.reserve(stage.members.size());
+  const HeldTraps held;
   for (StageMember& m : stage.members) {
-    if (m.MJA == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
-    if (m.MJB == 0) throw ModelRejected(Format("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
-    if (stage.isRigidLink(m)) continue;
+    if (m.MJA == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
+    if (m.MJB == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
+    if (stage.isRigidLink(m)) {
+      stage.formed.emplace_back();
+      continue;
+    }
     for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
       if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
     }
     for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
       if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
     }
-    if (m.section < 0) throw ModelRejected(Format("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
-    if (m.material < 0) throw ModelRejected(Format("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
+    if (m.section < 0) throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
+    if (m.material < 0) throw ModelRejected(RefusalLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
     const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
     const JointRecord& b = stage.joints[static_cast<std::size_t>(m.MJB - 1)];
     const bool zeroLength = a.X == b.X && a.Y == b.Y && a.Z == b.Z;
     if (!zeroLength && m.MJZ == 0) {
-      throw ModelRejected(Format("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
+      throw ModelRejected(RefusalLine("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
-    const MemberStiffnessStatus status = HeldStiffnessStatus(stage.memberData(m));
-    if (status != MemberStiffnessStatus::Formed) {
-      throw ModelRejected(Format("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(status)).c_str()));
+    FormedMemberStiffness& formed = stage.formed.emplace_back(FormMemberStiffness(stage.memberData(m)));
+    if (formed.status == MemberStiffnessStatus::Formed && held.raised()) {
+      formed.status = MemberStiffnessStatus::TermsOutOfRange;
+    }
+    if (formed.status != MemberStiffnessStatus::Formed) {
+      throw ModelRejected(
+          RefusalLine("MEMBER %d: %s", m.MNO, std::string(MemberStiffnessStatusText(formed.status)).c_str()));
     }
   }
 }
@@ -222,7 +275,7 @@ void ReadPrescribedValues(StiffnessStage& stage) {
     RestraintRecord record;
     mr::Read(units, kModelUnit, record);
     const std::int32_t j = FirstJointWithLabel(stage.joints, record.NODEID);
-    if (j == 0) throw ModelRejected(Format("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
+    if (j == 0) throw ModelRejected(RefusalLine("RESTRAINT OF JOINT %d: THE JOINT IS NOT IN KVMOD.NOD", record.NODEID));
     for (const std::int32_t d : record.IREST) {
       // An entry outside 1..6, or one whose DOF carries no restrained
       // number (a rigid-link slave), has no place in the table.
@@ -282,6 +335,8 @@ void AssembleStiffness(StiffnessStage& stage) {
 
   ScratchRecordFile& est = units.scratch(kEstUnit);
   ScratchRecordFile& meb = units.scratch(kMebUnit);
+  const bool checked = stage.formed.size() == stage.members.size();
+  FormedMemberStiffness formedHere;
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
     // A link keeps zeros for its length, weight and axes.
@@ -297,7 +352,9 @@ void AssembleStiffness(StiffnessStage& stage) {
       WriteRecord(meb, geometry);
       continue;
     }
-    FormedMemberStiffness formed = FormMemberStiffness(stage.memberData(m));
+    // As the check formed it, or formed here when the check did not run.
+    if (!checked) formedHere = FormMemberStiffness(stage.memberData(m));
+    FormedMemberStiffness& formed = checked ? stage.formed[i] : formedHere;
     std::array<std::int32_t, 12> LM = ElementLocation(m.MJA, m.MJB, n.JEQ);
     if (formed.zeroLength) ++stage.NZL;
     Matrix12& K = formed.K;
@@ -358,15 +415,22 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   // overflows is formed again equation by equation with the traps on, so
   // that the trap comes where it belongs, after the sums before it are
   // written.
+  // The records of one restrained equation stand together, equation 1 to
+  // NTOT, and are read as one column. A restrained equation whose
+  // prescribed value is 0 changes no sum: each of its terms gives s - 0 x K
+  // = s, for the finite K that the element phase left (it traps on any
+  // other), and no sum is minus zero (it starts at plus zero, and a
+  // difference is minus zero only when s already is).
   std::vector<SupportLoadRecord> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
+  std::vector<float> column(static_cast<std::size_t>(NTOT));
   std::fenv_t traps;
   std::feholdexcept(&traps);
   for (std::int32_t e = IR0; e <= NTOT; ++e) {
     const std::int32_t r = e - IR0 + 1;
-    for (std::int32_t i = 1; i <= NTOT; ++i) {
-      SupportLoadRecord& s = PDLOAD[static_cast<std::size_t>(i - 1)];
-      s = term(s, r, smr.readFloat(SupportStiffnessRecord(i, r, NTOT)));
-    }
+    const float value = stage.PVAL[static_cast<std::size_t>(r - 1)];
+    if (value == 0.0f) continue;
+    smr.readFloats(SupportStiffnessRecord(1, r, NTOT), column);
+    SubtractTerms(PDLOAD.data(), column.data(), column.size(), value);
   }
   const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
   std::fesetenv(&traps);

@@ -42,6 +42,10 @@ struct StiffnessStage {
   std::int32_t NTOT = 0, NLC = 0, NSTIFF = 0, NZL = 0, IFLAG0 = 0, ISOLVE = 0;
   std::vector<JointRecord> joints;
   std::vector<StageMember> members;
+  // By member, as the check formed them (nothing for a rigid link): what
+  // the element phase assembles (and transforms in place for a link), so
+  // that no stiffness is formed twice.
+  std::vector<FormedMemberStiffness> formed;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
   EquationNumbering numbering;

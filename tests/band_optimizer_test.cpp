@@ -112,7 +112,7 @@ TEST_P(NewOrders, HoldEveryJointOnce) {
   EXPECT_EQ(sortedOrder, sortedInput);
 }
 
-RestraintRecord Code(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = check_testing::kAllSix) {
+RestraintRecord Code(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = check_testing::kFixed) {
   return {NODEID, IREST, {}};
 }
 

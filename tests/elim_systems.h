@@ -17,13 +17,10 @@
 #include "shared/elim_records.h"
 #include "shared/loads_records.h"
 #include "shared/stiff_records.h"
+#include "tests/scratch_support.h"
 #include "tests/test_support.h"
 
 namespace frame::testing {
-
-// The stage's screen: the colour record, and the normal stop after it.
-inline constexpr const char* kColourRecord = "\x1b[44;37;1m\r\n";
-inline constexpr const char* kStopText = "Stop - Program terminated.\r\n\r\n";
 
 // A symmetric system of NEQ free equations given by its upper envelope:
 // row i holds columns i to i + width[i] - 1.
@@ -99,17 +96,13 @@ inline LoadCases RandomLoads(unsigned seed, std::int32_t NEQ, std::int32_t NLC) 
 // "KVTMP.G2" with the counts the solver reads; the rest as the stiffness
 // stage would set them.
 inline void WriteAnalysisCounts(std::int32_t NTOT, std::int32_t NBAND, std::int32_t NLC, std::int32_t NEQ) {
-  QuietUnits quiet;
-  quiet.units.open(1, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   const AnalysisCountsRecord counts{NTOT, NBAND * NEQ,           NBAND,   NTOT + 1, NLC, NEQ,
                                     1,    NBAND <= 126 ? -1 : 1, NEQ + 1, 0,        0,   0.5f};
-  WriteRecord(quiet.units.scratch(1), counts);
+  WriteScratchRecords(kAnalysisCountsFile, std::vector{counts});
 }
 
-inline void WriteRowBandWidths(const std::vector<std::int32_t>& widths) {
-  QuietUnits quiet;
-  quiet.units.open(1, kRowBandWidthFile, OpenStatus::New, FileKind::Unformatted);
-  for (const RowBandWidthRecord w : widths) WriteRecord(quiet.units.scratch(1), w);
+inline void WriteRowBandWidths(const std::vector<RowBandWidthRecord>& widths) {
+  WriteScratchRecords(kRowBandWidthFile, widths);
 }
 
 // "KVTMP.FSM": every record of the band, 0.0 where no coefficient stands.
@@ -224,13 +217,9 @@ inline std::vector<std::vector<double>> DenseSolve(const EnvelopeSystem& system,
 
 // "KVTMP.STO" read back: exactly count values and then the end of the file.
 inline std::vector<float> ReadDisplacements(std::size_t count) {
-  EXPECT_EQ(FileBytes(kDisplacementFile).size(), 6 * count + 2) << "KVTMP.STO does not hold " << count << " records";
-  QuietUnits quiet;
-  quiet.units.open(1, kDisplacementFile, OpenStatus::Old, FileKind::Unformatted);
-  std::vector<float> values(count);
-  for (float& v : values) ReadRecord(quiet.units.scratch(1), v);
-  DisplacementRecord beyond = 0.0f;
-  EXPECT_RUN_TIME_ERROR(ReadRecord(quiet.units.scratch(1), beyond), code::kEndOfFile);
+  std::vector<DisplacementRecord> values = ReadScratchRecords<DisplacementRecord>(kDisplacementFile);
+  EXPECT_EQ(values.size(), count) << "KVTMP.STO does not hold " << count << " records";
+  values.resize(count);
   return values;
 }
 

@@ -19,52 +19,19 @@
 #include "shared/loads_records.h"
 #include "shared/model_files.h"
 #include "shared/stiff_records.h"
+#include "tests/scratch_support.h"
+#include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
 namespace frame::testing {
-
-inline constexpr std::array<std::int32_t, 6> kAllSix{1, 2, 3, 4, 5, 6};
 
 // A model with one steel section (stress points at the corners of a 10 x 12
 // box) and one material; joints, members, restraints and loads are the
 // caller's.
 inline Model SteelModel(const std::string& title) {
-  Model model;
-  model.titles = {title};
-  model.sections = {{1, 10.0f, 100.0f, 200.0f, 300.0f}};
+  Model model = OneSectionModel(title);
   model.stressPoints = {{{5.0f, 6.0f, -5.0f, 6.0f, -5.0f, -6.0f, 5.0f, -6.0f}}};
-  model.materials = {{1, 29000.0f, 11200.0f, 0.3f, 0.000283f, 36.0f}};
   return model;
-}
-
-// Writes the model with its counts taken from its tables and every joint
-// numbered in entry order.
-inline void SaveModel(Model model) {
-  ProblemSize& size = model.size;
-  size.NJ = static_cast<std::int32_t>(model.joints.size());
-  size.NM = static_cast<std::int32_t>(model.members.size());
-  size.NSEC = static_cast<std::int32_t>(model.sections.size());
-  size.NMAT = static_cast<std::int32_t>(model.materials.size());
-  size.NRJ = static_cast<std::int32_t>(model.restraints.size());
-  std::int32_t position = 0;
-  for (JointRecord& joint : model.joints) joint.JSEQ = ++position;
-  QuietUnits quiet;
-  WriteModel(quiet.units, model);
-}
-
-// The counts the stiffness stage left in "KVTMP.G2".
-inline AnalysisCountsRecord ReadAnalysisCounts() {
-  QuietUnits quiet;
-  quiet.units.open(5, kAnalysisCountsFile, OpenStatus::Old, FileKind::Unformatted);
-  AnalysisCountsRecord counts;
-  ReadRecord(quiet.units.scratch(5), counts);
-  return counts;
-}
-
-inline void WriteAnalysisCounts(const AnalysisCountsRecord& counts) {
-  QuietUnits quiet;
-  quiet.units.open(5, kAnalysisCountsFile, OpenStatus::Unknown, FileKind::Unformatted);
-  WriteRecord(quiet.units.scratch(5), counts);
 }
 
 // What the load stage and the solver hand on for one load case: the load

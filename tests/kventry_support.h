@@ -75,8 +75,6 @@ inline std::string MenuScreen() {
   return s;
 }
 
-inline const std::string kStopText = "Stop - Program terminated.\r\n\r\n";
-
 // The records of a text file, without their line ends.
 inline std::vector<std::string> Records(const std::string& name) { return ReportRecords(FileBytes(name)); }
 

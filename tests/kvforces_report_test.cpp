@@ -15,10 +15,10 @@ namespace {
 
 using testing::CaseFiles;
 using testing::FileBytes;
-using testing::kAllSix;
+using testing::kFixed;
 using testing::ReportRecords;
 using testing::RunBuiltProgram;
-using testing::SaveModel;
+using testing::Save;
 using testing::ScratchDirectory;
 
 using Page = std::vector<std::string>;
@@ -124,7 +124,8 @@ TEST(KvforcesPages, NewPageHoldsItsNumberOnlyAndPagesBeyond999ShowAsterisks) {
 // model has no load case.
 void WriteEchoScratchFiles(std::int32_t NJ, std::int32_t ISOLVE = -1, std::int32_t NLC = 0) {
   const std::int32_t NTOT = 6 * NJ;
-  testing::WriteAnalysisCounts({NTOT, 6 * NTOT, 6, NTOT + 1, NLC, NTOT, 1, ISOLVE, NTOT + 1, 0, 0, 0.25f});
+  const AnalysisCountsRecord counts{NTOT, 6 * NTOT, 6, NTOT + 1, NLC, NTOT, 1, ISOLVE, NTOT + 1, 0, 0, 0.25f};
+  testing::WriteScratchRecords(kAnalysisCountsFile, std::vector{counts});
   testing::QuietUnits quiet;
   quiet.units.open(6, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
   for (std::int32_t e = 1; e <= NTOT; ++e) WriteRecord(quiet.units.scratch(6), e);
@@ -141,7 +142,7 @@ Model Row(int joints, int members, int rigidEnd = 0) {
 }
 
 std::vector<Page> EchoOnly(const Model& model, std::int32_t ISOLVE = -1) {
-  SaveModel(model);
+  Save(model);
   WriteEchoScratchFiles(static_cast<std::int32_t>(model.joints.size()), ISOLVE);
   const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 0) << run.err << run.out;
@@ -247,7 +248,7 @@ TEST(KvforcesEcho, ModelWithoutOrdinaryMembersOrWithoutRigidEndMembersLeavesThat
 
 TEST(KvforcesEcho, JointFileWithoutItsClosingRecordIsReadToItsEnd) {
   ScratchDirectory dir;
-  SaveModel(Row(2, 1));
+  Save(Row(2, 1));
   std::string joints = FileBytes("KVMOD.NOD");
   joints.resize(joints.size() - 7);  // "    0\r\n"
   testing::WriteFile("KVMOD.NOD", joints);
@@ -266,7 +267,7 @@ TEST(KvforcesEcho, SequenceNumbersThatAreNotOneToNjAreRefused) {
                        Case{1, "JOINTS 1 AND 2 HAVE THE SAME SEQUENCE NUMBER 1 IN KVMOD.NOD"}}) {
     ScratchDirectory dir;
     Model model = Row(2, 1);
-    SaveModel(model);
+    Save(model);
     model.size = {2, 1, 1, 1, 0, 0, 0};
     model.joints[0].JSEQ = 1;
     model.joints[1].JSEQ = c.second;
@@ -289,15 +290,15 @@ Model Chain(int members, int furtherSupports = 0) {
   for (int j = 1; j <= members + 1; ++j) model.joints.push_back({j, 10.0f * static_cast<float>(j - 1), 0, 0, 0});
   model.joints.push_back({zJoint, 0, 0, 10, 0});
   for (int m = 1; m <= members; ++m) model.members.push_back({m, m, m + 1, zJoint, 1, 1, 0, 0, 0.0f, 0.0f});
-  model.restraints = {{1, kAllSix, {}}, {zJoint, kAllSix, {}}};
-  for (int j = 2; j <= furtherSupports + 1; ++j) model.restraints.push_back({j, kAllSix, {}});
+  model.restraints = {{1, kFixed, {}}, {zJoint, kFixed, {}}};
+  for (int j = 2; j <= furtherSupports + 1; ++j) model.restraints.push_back({j, kFixed, {}});
   model.loadCases = {{"ONE CASE", {}, {}, {}}};
   return model;
 }
 
 // Runs the whole analysis's later stages as zero loads and displacements.
 std::vector<Page> RunWithoutLoads(const Model& model) {
-  SaveModel(model);
+  Save(model);
   EXPECT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
   testing::WriteLaterStageFiles(std::vector<CaseFiles>(model.loadCases.size()),
                                 static_cast<std::int32_t>(model.members.size()));

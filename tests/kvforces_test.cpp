@@ -14,10 +14,10 @@ namespace {
 
 using testing::CaseFiles;
 using testing::FileBytes;
-using testing::kAllSix;
+using testing::kFixed;
 using testing::ReadReportResults;
 using testing::RunBuiltProgram;
-using testing::SaveModel;
+using testing::Save;
 using testing::ScratchDirectory;
 
 using testing::ExpectPrinted;
@@ -32,7 +32,7 @@ Model Cantilever() {
   Model model = testing::SteelModel("CANTILEVER ALONG X");
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
   model.loadCases = {{"TIP LOADS", {1, 0, 0, 0}, {{2, 2, -1, 0.5f, 10, 0, 0}}, {}}};
   return model;
 }
@@ -56,7 +56,7 @@ CaseFiles CantileverTipCase() {
 
 TEST(Kvforces, CantileverTipLoadsGiveTheEndForcesStressesAndReactionsOfBeamTheory) {
   ScratchDirectory dir;
-  SaveModel(Cantilever());
+  Save(Cantilever());
   ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
   const CaseFiles tip = CantileverTipCase();
   testing::WriteLaterStageFiles({tip}, 1);
@@ -112,21 +112,18 @@ TEST(Kvforces, CantileverTipLoadsGiveTheEndForcesStressesAndReactionsOfBeamTheor
 // The cantilever's stiffness stage files with the tip case written after them.
 void PrepareCantilever(Model model = Cantilever(), int cases = 1, int solved = -1) {
   model.loadCases.resize(static_cast<std::size_t>(cases), model.loadCases[0]);
-  SaveModel(model);
+  Save(model);
   ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
   testing::WriteLaterStageFiles(std::vector<CaseFiles>(static_cast<std::size_t>(cases), CantileverTipCase()),
                                 static_cast<std::int32_t>(model.members.size()), solved);
 }
 
 // The fatal error report of a failed read of the file.
-std::string FailedRead(const char* file, int code) {
-  return "\r\nrun-time error F" + std::to_string(code) + ": READ(" + file + ")\r\n- " +
-         std::string(MessageForCode(code)) + "\r\n";
-}
+std::string FailedRead(const char* file, int code) { return testing::RunTimeErrorReport(code, "READ", file); }
 
 TEST(KvforcesStops, MissingCountsFileEndsTheStageAtItsFirstRead) {
   ScratchDirectory dir;
-  SaveModel(Cantilever());
+  Save(Cantilever());
   const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, FailedRead("KVTMP.G2", code::kEndOfFile));
@@ -214,7 +211,7 @@ TEST(KvforcesStops, MemberWhoseSectionHasNoRecordIsRefusedAtItsStresses) {
   Model model = Cantilever();
   model.sections[0].SECNO = 4;  // after the stiffness stage has run
   model.members[0].MSEC = 1;
-  SaveModel(model);
+  Save(model);
   const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nMEMBER 1: SECTION 1 IS NOT IN KVMOD.BEM\r\n");
@@ -242,7 +239,7 @@ TEST(KvforcesStops, CaseCountOfTheLoadFileDrivesTheLoopWhileTheProblemSizeShowsT
   PrepareCantilever(Cantilever(), 2);
   Model model = Cantilever();
   model.loadCases.clear();  // "KVMOD.LDS" now holds no case
-  SaveModel(model);
+  Save(model);
   ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
   const std::string report = FileBytes("KVSTIFF.OUT");
   EXPECT_NE(report.find("NUMBER OF LOAD CASES -------------------> =     2\r\n\r\n\r\n"), std::string::npos);

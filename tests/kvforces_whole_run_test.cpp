@@ -17,7 +17,7 @@ namespace {
 using testing::CaseResults;
 using testing::ExpectPrinted;
 using testing::ExpectPrintedE;
-using testing::kAllSix;
+using testing::kFixed;
 using testing::ScratchDirectory;
 
 using testing::ExpectBalanced;
@@ -35,7 +35,7 @@ struct Analysis {
 
 // Writes the model and runs the four stages in order, each to its normal stop.
 Analysis Analyse(const Model& model) {
-  testing::SaveModel(model);
+  testing::Save(model);
   for (const char* stage : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"}) {
     const testing::ProgramRun run = testing::RunBuiltProgram(stage);
     EXPECT_EQ(run.status, 0) << stage << ": " << run.out << run.err;
@@ -53,7 +53,7 @@ TEST(KvforcesWholeRun, CantileverTipLoadsAlongBothLocalAxesAxialLoadAndTorque) {
   Model model = Steel("CANTILEVER: TIP LOADS, AXIAL LOAD, TORQUE");
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
   const double FX = 2, FY = -1, FZ = 0.5, MX = 10;
   model.loadCases = {{"TIP", {1, 0, 0, 0}, {{2, 2, -1, 0.5f, 10, 0, 0}}, {}}};
   const CaseResults c = Analyse(model).cases.at(1);
@@ -87,7 +87,7 @@ TEST(KvforcesWholeRun, VerticalColumnsUpAndDownTakeTheirAxesFromTheZAxisJoint) {
   model.joints = {{1, 0, 0, 0, 0},     {2, 0, 120, 0, 0}, {3, 10, 0, 0, 0},
                   {4, 300, 120, 0, 0}, {5, 300, 0, 0, 0}, {6, 310, 120, 0, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}, {2, 4, 5, 6, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}, {4, kAllSix, {}}, {6, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}, {4, kFixed, {}}, {6, kFixed, {}}};
   model.loadCases = {{"SIDE LOADS", {2, 0, 0, 0}, {{2, 1, -3, 2, 0, 0, 0}, {5, 1, 0, 2, 0, 0, 0}}, {}}};
   const CaseResults c = Analyse(model).cases.at(1);
   // Z = 2 bends about local z (IZ) on both; X = 1 about local y (IY).
@@ -109,7 +109,7 @@ Model HeldBeam(const std::string& title) {
   Model model = Steel(title);
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {2, {0, 2, 3, 4, 5, 6}, {}}, {3, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {2, {0, 2, 3, 4, 5, 6}, {}}, {3, kFixed, {}}};
   return model;
 }
 
@@ -161,7 +161,7 @@ TEST(KvforcesWholeRun, MomentReleaseMakesTwoCantileversShareAJointLoad) {
   // member carries half of the load as a cantilever.
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 240, 0, 0, 0}, {4, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 4, 1, 1, 0, 1, 0, 0}, {2, 2, 3, 4, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}, {4, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}, {4, kFixed, {}}};
   model.loadCases = {{"2 DOWN AT JOINT 2", {1, 0, 0, 0}, {{2, 0, -2, 0, 0, 0, 0}}, {}}};
   const CaseResults c = Analyse(model).cases.at(1);
   ExpectDisplacements(c, 2, {0, -L * L * L / (3 * EIz), 0, 0, 0, L * L / (2 * EIz)});
@@ -215,7 +215,7 @@ TEST(KvforcesWholeRun, SelfWeightOfABeamAndOfColumnsWithTheAxialWeightAtTheirEnd
                    {3, 7, 8, 9, 1, 1, 0, 0, 0, 0},
                    {4, 10, 11, 13, 1, 1, 0, 0, 0, 0},
                    {5, 11, 12, 13, 1, 1, 100, 0, 0, 0}};
-  for (int j : {1, 3, 4, 6, 8, 9, 10, 12, 13}) model.restraints.push_back({j, kAllSix, {}});
+  for (int j : {1, 3, 4, 6, 8, 9, 10, 12, 13}) model.restraints.push_back({j, kFixed, {}});
   model.loadCases = {{"GRAVITY -Y", {0, 0, -1, 0}, {}, {}}};
   const CaseResults c = Analyse(model).cases.at(1);
   const double w = 0.1, W = w * L;  // 12 per member
@@ -255,7 +255,7 @@ TEST(KvforcesWholeRun, RigidLinkCarriesALoadAtItsSlaveAndAMemberHangingOnIt) {
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 150, 0, 0, 0}, {4, 270, 0, 0, 0}, {5, 0, 0, 10, 0}};
   model.members = {
       {1, 1, 2, 5, 1, 1, 0, 0, 0, 0}, {2, 2, 3, 5, kRigidLinkSection, 1, 0, 0, 0, 0}, {3, 3, 4, 5, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {5, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {5, kFixed, {}}};
   model.loadCases = {
       {"1 DOWN AT THE SLAVE, 0.5 AT THE TIP", {2, 0, 0, 0}, {{3, 0, -1, 0, 0, 0, 0}, {4, 0, -0.5f, 0, 0, 0, 0}}, {}}};
   const CaseResults c = Analyse(model).cases.at(1);
@@ -284,7 +284,7 @@ TEST(KvforcesWholeRun, RigidEndZonesShortenTheFlexibleLength) {
                   {4, 0, 0, 500, 0}, {5, 120, 0, 500, 0}, {6, 0, 0, 510, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0.25f, 0}, {2, 4, 5, 6, 1, 1, 0, 0, 0, 0.25f}};
   model.size.NRIG = 2;
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}, {4, kAllSix, {}}, {6, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}, {4, kFixed, {}}, {6, kFixed, {}}};
   model.loadCases = {{"TIP LOADS", {2, 0, 0, 0}, {{2, 0, -1, 0.5f, 0, 0, 0}, {5, 0, -1, 0, 0, 0, 0}}, {}}};
   const Analysis a = Analyse(model);
   const CaseResults& c = a.cases.at(1);
@@ -308,7 +308,7 @@ TEST(KvforcesWholeRun, ZeroLengthSpringReportsItsForcesInGlobalAxesWithItsMark) 
   model.stressPoints.push_back({});
   model.joints = {{1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}};
   model.members = {{1, 1, 2, kZeroLengthMark, 2, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}};
   model.loadCases = {{"LOADS ON THE SPRING", {1, 0, 0, 0}, {{2, 58, -116, 0, 0, 0, 5.6f}}, {}}};
   const Analysis a = Analyse(model);
   const CaseResults& c = a.cases.at(1);
@@ -328,7 +328,7 @@ TEST(KvforcesWholeRun, RenumberedJointFileReportsEveryJointInEntryOrderWithItsOw
   Model model = Steel("MOMENT RELEASE, JOINTS REORDERED");
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 240, 0, 0, 0}, {4, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 4, 1, 1, 0, 1, 0, 0}, {2, 2, 3, 4, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, kAllSix, {}}, {3, kAllSix, {}}, {4, kAllSix, {}}};
+  model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}, {4, kFixed, {}}};
   model.loadCases = {{"2 DOWN AT JOINT 2", {1, 0, 0, 0}, {{2, 0, -2, 0, 0, 0, 0}}, {}}};
   std::map<int, CaseResults> inEntryOrder;
   {
@@ -337,7 +337,7 @@ TEST(KvforcesWholeRun, RenumberedJointFileReportsEveryJointInEntryOrderWithItsOw
   }
   for (const char* closing : {"    1\r\n", "     \r\n"}) {
     ScratchDirectory dir;
-    testing::SaveModel(model);
+    testing::Save(model);
     // The records in reverse order, each keeping its sequence number.
     const std::vector<std::string> records = testing::ReportRecords(testing::FileBytes("KVMOD.NOD"));
     std::string reordered;

@@ -55,7 +55,7 @@ TEST_P(KvloadsStatics, LoadTotalsMatchTheStaticsOfTheLoads) {
   const auto JEQ = testing::EquationNumbers(NTOT);
   const auto members = testing::MemberGeometry(model.members.size());
   const bool settled = FileUnit::exists(kSupportLoadFile);
-  const auto rpd = settled ? testing::SequentialRecords<SupportLoadRecord>(kSupportLoadFile, NTOT)
+  const auto rpd = settled ? testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, NTOT)
                            : std::vector<SupportLoadRecord>(NTOT, 0.0f);
   const std::vector<testing::CaseLoads> cases = testing::LoadVectors(NTOT, NLC);
   auto at = [&](std::int32_t j) {

@@ -12,13 +12,13 @@ namespace frame::loads {
 namespace {
 
 using frame::testing::FileBytes;
+using frame::testing::kColourRecord;
+using frame::testing::RunTimeErrorReport;
 using frame::testing::ScratchDirectory;
 using frame::testing::WriteFile;
 using testing::kFixed;
 using testing::ProgramRun;
 using testing::RunBuiltProgram;
-
-constexpr const char* kColours = "\x1b[44;37;1m\r\n";
 
 // A beam along X from joint 1 to joint 2 (10,0,0), oriented by joint 3; a
 // spring from joint 2 to joint 4 at the same place; a rigid link from joint
@@ -35,15 +35,10 @@ Model Frame() {
 }
 constexpr std::size_t kNTOT = 30, kNM = 3;
 
-std::string Report(int code, const char* statement, const char* name) {
-  return "\r\nrun-time error F" + std::to_string(code) + ": " + statement + "(" + name + ")\r\n- " +
-         std::string(MessageForCode(code)) + "\r\n";
-}
-
 // The run ended on a refusal: the one line after the colours, status 1.
 void ExpectRefused(const ProgramRun& run, const std::string& line) {
   EXPECT_EQ(run.status, 1) << line;
-  EXPECT_EQ(run.out, std::string(kColours) + line + "\r\n");
+  EXPECT_EQ(run.out, std::string(kColourRecord) + line + "\r\n");
   EXPECT_EQ(run.err, "") << line;
 }
 
@@ -61,8 +56,8 @@ TEST(KvloadsStops, LeftoverOutputFileStopsTheStageBeforeItReadsAnything) {
     WriteFile(leftover, "left over");
     const ProgramRun run = RunBuiltProgram("KVLOADS");
     EXPECT_EQ(run.status, 1) << leftover;
-    EXPECT_EQ(run.out, kColours);
-    EXPECT_EQ(run.err, Report(code::kFileExists, "OPEN", leftover));
+    EXPECT_EQ(run.out, kColourRecord);
+    EXPECT_EQ(run.err, RunTimeErrorReport(code::kFileExists, "OPEN", leftover));
     EXPECT_EQ(FileBytes(leftover), "left over");
     if (leftover == kFixedEndForceFile) {
       EXPECT_EQ(FileBytes(kLoadVectorFile), "\x4B\x82");
@@ -87,7 +82,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
        kAnalysisCountsFile},
       {"short counts",
        [] {
-         testing::RewriteSequential(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
+         testing::WriteScratchRecords(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
        },
        code::kRecordTooShort, kAnalysisCountsFile},
       {"no geometry", [] { std::filesystem::remove(kMemberGeometryFile); }, code::kEndOfFile, kMemberGeometryFile},
@@ -107,7 +102,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
     c.spoil();
     const ProgramRun run = RunBuiltProgram("KVLOADS");
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.err, Report(c.code, "READ", c.name)) << c.what;
+    EXPECT_EQ(run.err, RunTimeErrorReport(c.code, "READ", c.name)) << c.what;
   }
 }
 
@@ -118,8 +113,8 @@ TEST(KvloadsStops, ShortSupportLoadFileIsReadAsFarAsItGoes) {
   model.restraints[0].VAL[1] = -0.01f;
   model.loadCases.push_back(model.loadCases[0]);
   Prepare(model);
-  const auto rpd = testing::SequentialRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
-  testing::RewriteSequential(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
+  const auto rpd = testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
+  testing::WriteScratchRecords(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
   const ProgramRun run = RunBuiltProgram("KVLOADS");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<float> expected(rpd.begin(), rpd.begin() + 10);
@@ -147,14 +142,14 @@ TEST(KvloadsStops, ScratchFilesOfAnotherModelAreRefused) {
        [] {
          auto JEQ = testing::EquationNumbers(kNTOT);
          JEQ[7] = 31;
-         testing::RewriteSequential(kEquationNumberFile, JEQ);
+         testing::WriteScratchRecords(kEquationNumberFile, JEQ);
        },
        "KVTMP.JN: EQUATION NUMBER 31 OF DOF 8 IS OUTSIDE 1 TO 30: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
       {"joint index",
        [] {
          auto members = testing::MemberGeometry(kNM);
          members[2].MJB = 6;
-         testing::RewriteSequential(kMemberGeometryFile, members);
+         testing::WriteScratchRecords(kMemberGeometryFile, members);
        },
        "KVTMP.MEB: MEMBER 3 ENDS AT JOINT INDEX 6 OF 5: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
   };
@@ -221,7 +216,7 @@ TEST(KvloadsStops, ZonesThatLeaveNoFlexibleLengthAreRefused) {
     auto members = testing::MemberGeometry(kNM);
     members[0].RLEN1 = 0.6f;
     members[0].RLEN2 = 0.4f;
-    testing::RewriteSequential(kMemberGeometryFile, members);
+    testing::WriteScratchRecords(kMemberGeometryFile, members);
     ExpectRefused(RunBuiltProgram("KVLOADS"), line);
   }
 }

@@ -7,22 +7,25 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "shared/loads_records.h"
 #include "shared/model_files.h"
 #include "shared/stiff_records.h"
+#include "tests/scratch_support.h"
+#include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
 namespace frame::loads::testing {
 
+using frame::testing::JointIndex;
+using frame::testing::kFixed;
 using frame::testing::ProgramRun;
 using frame::testing::QuietUnits;
+using frame::testing::ReadLeadingRecords;
 using frame::testing::RunBuiltProgram;
-
-inline constexpr std::array<std::int32_t, 6> kFixed{1, 2, 3, 4, 5, 6};
+using frame::testing::WriteScratchRecords;
 
 // One section (AREA 2, inertias 100, 200, 300) and one material (E 1000,
 // G 400, WGHT 0.5, so 1 of weight per unit length), no joints or members yet.
@@ -35,23 +38,11 @@ inline Model BareModel() {
   return model;
 }
 
-// Fills the counts of the problem size from the tables and the joints'
-// sequence numbers.
-inline void Finish(Model& model) {
-  model.size.NJ = static_cast<std::int32_t>(model.joints.size());
-  model.size.NM = static_cast<std::int32_t>(model.members.size());
-  model.size.NSEC = static_cast<std::int32_t>(model.sections.size());
-  model.size.NMAT = static_cast<std::int32_t>(model.materials.size());
-  model.size.NRJ = static_cast<std::int32_t>(model.restraints.size());
-  for (std::size_t i = 0; i < model.joints.size(); ++i) model.joints[i].JSEQ = static_cast<std::int32_t>(i + 1);
-}
-
 // Writes the model files and reads them back: the values as the stages see
 // them, after the files' rounding.
 inline Model Save(Model model) {
-  Finish(model);
+  frame::testing::Save(model);
   QuietUnits quiet;
-  WriteModel(quiet.units, model);
   return ReadModel(quiet.units);
 }
 
@@ -62,33 +53,12 @@ inline ProgramRun RunStages() {
   return RunBuiltProgram("KVLOADS");
 }
 
-// Reads n records of one value from a sequential scratch file.
-template <typename Record>
-std::vector<Record> SequentialRecords(const char* name, std::size_t n) {
-  QuietUnits quiet;
-  quiet.units.open(1, name, OpenStatus::Old, FileKind::Unformatted);
-  std::vector<Record> records(n);
-  for (Record& r : records) ReadRecord(quiet.units.scratch(1), r);
-  quiet.units.close(1);
-  return records;
-}
-
-// Replaces a sequential scratch file by a new one holding the records.
-template <typename Record>
-void RewriteSequential(const char* name, const std::vector<Record>& records) {
-  std::filesystem::remove(name);
-  QuietUnits quiet;
-  quiet.units.open(1, name, OpenStatus::New, FileKind::Unformatted);
-  for (const Record& r : records) WriteRecord(quiet.units.scratch(1), r);
-  quiet.units.close(1);
-}
-
 inline std::vector<EquationNumberRecord> EquationNumbers(std::size_t NTOT) {
-  return SequentialRecords<EquationNumberRecord>(kEquationNumberFile, NTOT);
+  return ReadLeadingRecords<EquationNumberRecord>(kEquationNumberFile, NTOT);
 }
 
 inline std::vector<MemberGeometryRecord> MemberGeometry(std::size_t NM) {
-  return SequentialRecords<MemberGeometryRecord>(kMemberGeometryFile, NM);
+  return ReadLeadingRecords<MemberGeometryRecord>(kMemberGeometryFile, NM);
 }
 
 // One load case of "KVTMP.PLD": the loads by equation number and the totals.
@@ -130,14 +100,6 @@ inline std::vector<FixedEndForceRecord> FixedEndForces(std::size_t count) {
 // The record as the eight values in file order.
 inline std::array<float, 8> Values(const FixedEndForceRecord& f) {
   return {f.FY1, f.FY2, f.FZ1, f.FZ2, f.MZ1, f.MZ2, f.MY1, f.MY2};
-}
-
-// The joint index (1-based) of the first joint with the label.
-inline std::int32_t JointIndex(const Model& model, std::int32_t label) {
-  for (std::size_t k = 0; k < model.joints.size(); ++k) {
-    if (model.joints[k].NODEID == label) return static_cast<std::int32_t>(k + 1);
-  }
-  return 0;
 }
 
 // The six loads of a joint, picked out of a case's load vector through the

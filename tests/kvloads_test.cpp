@@ -255,7 +255,7 @@ TEST(Kvloads, EveryCaseStartsFromTheSupportDisplacementTerms) {
   model.loadCases = {empty, loaded, empty};
   testing::Save(model);
   ASSERT_EQ(testing::RunStages().status, 0);
-  const auto rpd = testing::SequentialRecords<SupportLoadRecord>(kSupportLoadFile, 24);
+  const auto rpd = testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, 24);
   const auto JEQ = testing::EquationNumbers(24);
   const std::vector<CaseLoads> cases = testing::LoadVectors(24, 3);
   EXPECT_EQ(cases[0].P, rpd);

@@ -58,7 +58,7 @@ TEST(KvloadsWholeRun, TipDisplacementsOfACantileverMatchBeamTheory) {
   const auto JEQ = testing::EquationNumbers(18);
   const std::int32_t NEQ = 6;
   const auto displacements =
-      testing::SequentialRecords<DisplacementRecord>(kDisplacementFile, NEQ * model.loadCases.size());
+      testing::ReadLeadingRecords<DisplacementRecord>(kDisplacementFile, NEQ * model.loadCases.size());
   for (std::size_t c = 0; c < expected.size(); ++c) {
     for (const Tip& tip : expected[c]) {
       const std::int32_t e = JEQ[6 + tip.dof - 1];

@@ -54,11 +54,7 @@ TEST(KvstiffGeometry, EveryKindOfMemberCarriesWhatTheLaterStagesRead) {
   const auto meb = testing::ReadScratchRecords<MemberGeometryRecord>(kMemberGeometryFile);
   ASSERT_EQ(meb.size(), model.members.size());
 
-  auto index = [&](std::int32_t label) {
-    for (std::size_t k = 0; k < model.joints.size(); ++k)
-      if (model.joints[k].NODEID == label) return static_cast<std::int32_t>(k + 1);
-    return 0;
-  };
+  auto index = [&](std::int32_t label) { return testing::JointIndex(model, label); };
   auto at = [&](std::int32_t label) {
     const JointRecord& j = model.joints[static_cast<std::size_t>(index(label) - 1)];
     return Vec3{j.X, j.Y, j.Z};

@@ -1,5 +1,5 @@
-// Small models for the model check's tests, written as the seven model files,
-// and helpers that take "ERRORS.FEA" and the joint file apart by lines.
+// Small models for the model check's tests, written as the seven model files
+// by Save, and helpers that take "ERRORS.FEA" and the joint file apart by lines.
 #pragma once
 
 #include <array>
@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "shared/model_files.h"
+#include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
 namespace frame::verify::check_testing {
 
-inline constexpr std::array<std::int32_t, 6> kAllSix{1, 2, 3, 4, 5, 6};
+using frame::testing::kFixed;
+using frame::testing::Save;
 
 inline MemberRecord Beam(std::int32_t MNO, std::int32_t JA, std::int32_t JB, std::int32_t JZ, std::int32_t MSEC = 1,
                          std::int32_t MMAT = 1) {
@@ -23,20 +25,12 @@ inline MemberRecord Link(std::int32_t MNO, std::int32_t master, std::int32_t sla
   return {MNO, master, slave, 0, kRigidLinkSection, 0, 0, 0, 0.0f, 0.0f};
 }
 
-inline RestraintRecord Restraint(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = kAllSix) {
+inline RestraintRecord Restraint(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = kFixed) {
   return {NODEID, IREST, {}};
 }
 
 // A model with one section, one material and one load case without loads.
-inline Model EmptyModel(const std::string& title) {
-  Model model;
-  model.titles = {title};
-  model.sections = {{1, 10.0f, 100.0f, 200.0f, 300.0f}};
-  model.stressPoints = {{}};
-  model.materials = {{1, 29000.0f, 11200.0f, 0.3f, 0.000283f, 36.0f}};
-  model.loadCases = {{"DEAD LOAD", {}, {}, {}}};
-  return model;
-}
+inline Model EmptyModel(const std::string& title) { return testing::SmallModel(title, "DEAD LOAD"); }
 
 // The portal that the error-list tests vary: columns 1-2 and 3-4, the beam
 // 2-3, column bases 1 and 4 and the Z-axis joint 5 fully fixed.
@@ -46,21 +40,6 @@ inline Model Portal() {
   model.members = {Beam(1, 1, 2, 5), Beam(2, 2, 3, 5), Beam(3, 3, 4, 5)};
   model.restraints = {Restraint(1), Restraint(4), Restraint(5)};
   return model;
-}
-
-// Writes the model's files with the counts of its records (rigid-end members
-// as given in size.NRIG) and every joint's entry position.
-inline void Save(Model model) {
-  ProblemSize& s = model.size;
-  s.NJ = static_cast<std::int32_t>(model.joints.size());
-  s.NM = static_cast<std::int32_t>(model.members.size());
-  s.NSEC = static_cast<std::int32_t>(model.sections.size());
-  s.NMAT = static_cast<std::int32_t>(model.materials.size());
-  s.NRJ = static_cast<std::int32_t>(model.restraints.size());
-  std::int32_t position = 0;
-  for (JointRecord& joint : model.joints) joint.JSEQ = ++position;
-  testing::QuietUnits quiet;
-  WriteModel(quiet.units, model);
 }
 
 // Text records ended by CR LF.

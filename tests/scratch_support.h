@@ -1,10 +1,12 @@
-// Reading the scratch files a stage wrote, through the record layer: every
-// record of a sequential file, and the counts of "KVTMP.G2".
+// The scratch files of the stages through the record layer: every record of
+// a sequential file or its first ones, a sequential file written anew, and
+// the counts of "KVTMP.G2".
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,29 @@ std::vector<Record> ReadScratchRecords(const std::string& name, EndMark endMark 
   EXPECT_EQ(FileBytes(name).size(), framed)
       << name << ": " << records.size() << " records of " << RecordBytes<Record>() << " bytes";
   return records;
+}
+
+// The first n records of the sequential scratch file name, whatever follows
+// them.
+template <ScratchRecord Record>
+std::vector<Record> ReadLeadingRecords(const std::string& name, std::size_t n) {
+  QuietUnits quiet;
+  quiet.units.open(1, name, OpenStatus::Old, FileKind::Unformatted);
+  std::vector<Record> records(n);
+  for (Record& r : records) ReadRecord(quiet.units.scratch(1), r);
+  quiet.units.close(1);
+  return records;
+}
+
+// Replaces the sequential scratch file name by a new one holding the
+// records.
+template <ScratchRecord Record>
+void WriteScratchRecords(const std::string& name, const std::vector<Record>& records) {
+  std::filesystem::remove(name);
+  QuietUnits quiet;
+  quiet.units.open(1, name, OpenStatus::New, FileKind::Unformatted);
+  for (const Record& r : records) WriteRecord(quiet.units.scratch(1), r);
+  quiet.units.close(1);
 }
 
 // Every record of a direct file of 4-byte floats ("KVTMP.FSM", "KVTMP.SMR"),

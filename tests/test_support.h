@@ -1,5 +1,6 @@
 // Helpers for tests: a fresh scratch directory as the current directory,
-// reading a file's bytes, and running a built program of the suite.
+// reading a file's bytes, running a built program of the suite, and the
+// texts a program shows at its start, its stop and a run-time error.
 #pragma once
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "shared/file_unit.h"
+#include "shared/run_time_error.h"
 
 namespace frame::testing {
 
@@ -60,6 +62,17 @@ inline std::string FileBytes(const std::filesystem::path& name) {
 
 inline void WriteFile(const std::filesystem::path& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A stage's screen: the colour record first, and the normal stop at the end.
+inline constexpr const char* kColourRecord = "\x1b[44;37;1m\r\n";
+inline constexpr const char* kStopText = "Stop - Program terminated.\r\n\r\n";
+
+// The fatal error report that a program writes on its standard error for a
+// run-time error: the code, the statement and the unit, then the message.
+inline std::string RunTimeErrorReport(int code, const std::string& statement, const std::string& unit) {
+  return "\r\nrun-time error F" + std::to_string(code) + ": " + statement + "(" + unit + ")\r\n- " +
+         std::string(MessageForCode(code)) + "\r\n";
 }
 
 // File units over a console that nobody reads or types on.

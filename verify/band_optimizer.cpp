@@ -3,7 +3,6 @@
 #include "verify/band_optimizer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,8 +27,8 @@ std::size_t Slot(std::int32_t oneBased) { return static_cast<std::size_t>(oneBas
 void RefuseCountsBeyondTables(FileUnit& units, const ProblemSize& size) {
   auto refuse = [&](const char* what, std::int32_t count, std::int32_t capacity) {
     if (count >= 0 && count <= capacity) return;
-    char line[120];
-    std::snprintf(line, sizeof line, "THE MODEL HAS %d %s: THE BAND OPTIMISER TAKES 0 TO %d", count, what, capacity);
+    const std::string line =
+        RefusalLine("THE MODEL HAS %d %s: THE BAND OPTIMISER TAKES 0 TO %d", count, what, capacity);
     AppendToErrorList(units, line);
     throw ModelRejected(line);
   };

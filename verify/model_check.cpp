@@ -3,7 +3,6 @@
 #include "verify/model_check.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "shared/program_stop.h"
 #include "shared/scratch_files.h"
@@ -23,9 +22,7 @@ std::int32_t Count(std::size_t n) { return static_cast<std::int32_t>(n); }
 // nothing when the count fits.
 std::string CountBeyondTable(const char* what, std::int32_t count, std::int32_t capacity) {
   if (count >= 0 && count <= capacity) return {};
-  char line[120];
-  std::snprintf(line, sizeof line, "THE MODEL HAS %d %s: THE CHECK TAKES 0 TO %d", count, what, capacity);
-  return line;
+  return RefusalLine("THE MODEL HAS %d %s: THE CHECK TAKES 0 TO %d", count, what, capacity);
 }
 
 // Ends the check on counts that its tables cannot hold: every such count is
