@@ -3,6 +3,7 @@
 // raised floating-point flag.
 #include <cfenv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/record_fields.h"
 #include "shared/record_layout.h"
 #include "shared/run_time_error.h"
 
@@ -36,6 +38,45 @@ T Take(std::string_view& bytes) {
   if (n != 0) std::memcpy(&value, bytes.data(), n);
   bytes.remove_prefix(n);
   return value;
+}
+
+// The records of a write, or the code of the error it raised.
+template <typename Write>
+std::string Outcome(Write write) {
+  try {
+    std::string joined;
+    for (const frame::OutputRecord& record : write()) joined += record.text + (record.promptEnd ? "\\|" : "|");
+    return joined;
+  } catch (const frame::RunTimeError& error) {
+    return "error " + std::to_string(error.code());
+  }
+}
+
+// The writer's quick ways write what its general ones write: the unrolled
+// steps what the walk over the elements writes, and every 32-bit real item
+// edited the quick way into each real field of the layout what the general
+// editing makes of it.
+void CheckQuickWays(const frame::RecordLayout& layout, const frame::Items& items) {
+  if (Outcome([&] { return frame::FormatRecords(layout, items); }) !=
+      Outcome([&] { return frame::detail::FormatRecordsByElements(layout, items); })) {
+    std::fputs("unrolled steps and element walk differ\n", stderr);
+    std::abort();
+  }
+  for (const frame::Item& item : items) {
+    if (item.kind() != frame::Item::Kind::Float32) continue;
+    for (const frame::RecordLayout::Element& e : layout.elements()) {
+      if ((e.op != frame::RecordLayout::Op::Fixed && e.op != frame::RecordLayout::Op::Exponent) || e.width > 64)
+        continue;
+      char quick[64 + frame::RecordBuffer::kSlack + 16];
+      char general[64];
+      if (!frame::detail::EditFloatFieldQuickly(quick, e.op, e.width, e.decimals, item.float32())) continue;
+      frame::detail::EditRealField(general, e.op, e.width, e.decimals, item.real(), 7);
+      if (std::memcmp(quick, general, static_cast<std::size_t>(e.width)) != 0) {
+        std::fputs("quick and general editing differ\n", stderr);
+        std::abort();
+      }
+    }
+  }
 }
 
 void CheckFlags() {
@@ -90,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)frame::FormatRecords(*layout, items);
   } catch (const frame::RunTimeError&) {
   }
+  CheckFlags();
+  CheckQuickWays(*layout, items);
   CheckFlags();
 
   // Reads into places of every kind, in an order set by the input, then

@@ -13,7 +13,6 @@ namespace frame {
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr std::size_t kWriteChunk = 1 << 16;
 
 int OpenFailureCode(int error) {
   switch (error) {
@@ -65,10 +64,17 @@ int OpenFileDescriptor(const std::string& name, OpenStatus status, bool& created
   return fd;
 }
 
-BufferedFile::BufferedFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+BufferedFile::BufferedFile(int fd, std::string name, Cut cut) : fd_(fd), name_(std::move(name)), cut_(cut) {}
 
 BufferedFile::~BufferedFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // What was buffered is lost; the file keeps the bytes written, as far as
+  // they reached, after the cut.
+  if (cutPending_ && diskSize_ > dataEnd_) {
+    const int ignored = ::ftruncate(fd_, dataEnd_);
+    (void)ignored;
+  }
+  ::close(fd_);
 }
 
 void BufferedFile::fillReadBuffer() {
@@ -91,7 +97,8 @@ int BufferedFile::getByte() {
 
 void BufferedFile::startReading() {
   if (!writing_) return;
-  flush();
+  writeBuffer();
+  finishCut();
   writing_ = false;
   readNext_ = readEnd_ = 0;
 }
@@ -136,46 +143,91 @@ std::size_t BufferedFile::getBytes(char* out, std::size_t n) {
 }
 
 void BufferedFile::startWriting() {
-  // Everything from the current position to the old end is gone.
-  if (::ftruncate(fd_, position_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  // Everything from the current position to the old end is gone. A file
+  // open for reading only refuses the cut at once, as it would refuse the
+  // write.
+  bool deferred = false;
+  if (cut_ == Cut::WhenWritingEnds) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    struct stat info {};
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && (diskSize_ >= 0 || ::fstat(fd_, &info) == 0)) {
+      if (diskSize_ < 0) diskSize_ = info.st_size;
+      deferred = true;
+    }
+  }
+  if (deferred) {
+    cutPending_ = true;
+    dataEnd_ = position_;
+  } else {
+    if (::ftruncate(fd_, position_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+    if (diskSize_ >= 0) diskSize_ = position_;
+  }
   readNext_ = readEnd_ = 0;
+  if (!writeBuffer_) writeBuffer_.reset(new char[kWriteChunk]);
   writing_ = true;
 }
 
-void BufferedFile::put(std::string_view bytes) {
+void BufferedFile::putAndWrite(std::string_view bytes) {
   if (!writing_) startWriting();
-  writeBuffer_.append(bytes);
-  position_ += static_cast<std::int64_t>(bytes.size());
-  if (writeBuffer_.size() >= kWriteChunk) flush();
+  while (!bytes.empty()) {
+    const std::size_t take = std::min(bytes.size(), kWriteChunk - writeUsed_);
+    std::memcpy(writeBuffer_.get() + writeUsed_, bytes.data(), take);
+    wrote(take);
+    bytes.remove_prefix(take);
+    if (writeUsed_ == kWriteChunk) writeBuffer();
+  }
 }
 
-void BufferedFile::flush() {
+void BufferedFile::writeBuffer() {
   std::size_t done = 0;
-  const std::int64_t start = position_ - static_cast<std::int64_t>(writeBuffer_.size());
-  while (done < writeBuffer_.size()) {
+  const std::int64_t start = position_ - static_cast<std::int64_t>(writeUsed_);
+  while (done < writeUsed_) {
     const ssize_t put =
-        ::pwrite(fd_, writeBuffer_.data() + done, writeBuffer_.size() - done, start + static_cast<std::int64_t>(done));
+        ::pwrite(fd_, writeBuffer_.get() + done, writeUsed_ - done, start + static_cast<std::int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       const int error = put < 0 ? errno : ENOSPC;
-      writeBuffer_.clear();
+      writeUsed_ = 0;
       throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
     }
     done += static_cast<std::size_t>(put);
+    const std::int64_t end = start + static_cast<std::int64_t>(done);
+    dataEnd_ = std::max(dataEnd_, end);
+    if (diskSize_ >= 0) diskSize_ = std::max(diskSize_, end);
   }
-  writeBuffer_.clear();
+  writeUsed_ = 0;
+}
+
+void BufferedFile::finishCut() {
+  if (!cutPending_) return;
+  cutPending_ = false;
+  if (diskSize_ <= dataEnd_) return;
+  if (::ftruncate(fd_, dataEnd_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  diskSize_ = dataEnd_;
+}
+
+void BufferedFile::flush() {
+  writeBuffer();
+  finishCut();
 }
 
 void BufferedFile::writeOutQuietly() noexcept {
   if (!writing_) return;
   try {
-    flush();
+    writeBuffer();
+  } catch (...) {
+  }
+  try {
+    finishCut();
   } catch (...) {
   }
 }
 
 void BufferedFile::rewind() {
-  if (writing_) flush();
+  if (writing_) {
+    writeBuffer();
+    finishCut();
+  }
   writing_ = false;
   position_ = 0;
   readNext_ = readEnd_ = 0;
@@ -185,7 +237,8 @@ void BufferedFile::close() {
   if (fd_ < 0) return;
   if (writing_) {
     writing_ = false;
-    flush();
+    writeBuffer();
+    finishCut();
   }
   ::close(fd_);
   fd_ = -1;

@@ -91,18 +91,26 @@ ScratchRecordFile& FileUnit::scratch(int unit) { return connection<ScratchRecord
 DirectRecordFile& FileUnit::direct(int unit) { return connection<DirectRecordFile>(unit, Statement::Read); }
 
 void RecordWriter::write(FileUnit& units, int unit, const RecordLayout& layout, std::span<const Item> items) {
-  std::vector<OutputRecord> records;
-  try {
-    records = FormatRecords(layout, items);
-  } catch (const RunTimeError& error) {
-    throw error.on(Statement::Write, units.nameOf(unit));
-  }
   if (units.isConsole(unit)) {
+    std::vector<OutputRecord> records;
+    try {
+      records = FormatRecords(layout, items);
+    } catch (const RunTimeError& error) {
+      throw error.on(Statement::Write, units.nameOf(unit));
+    }
     for (const OutputRecord& record : records) units.console().write(record.text, record.promptEnd);
     return;
   }
-  TextRecordFile& file = units.text(unit, Statement::Write);
-  for (const OutputRecord& record : records) file.writeRecord(record.text);
+  // The records of the write reach the file together, each with its line
+  // end, once all of them are built: a write that fails writes nothing.
+  RecordBuffer buffer;
+  std::string_view lines;
+  try {
+    lines = FormatRecords(layout, items, TextRecordFile::kLineEnd, buffer);
+  } catch (const RunTimeError& error) {
+    throw error.on(Statement::Write, units.nameOf(unit));
+  }
+  units.text(unit, Statement::Write).writeLines(lines);
 }
 
 namespace {

@@ -29,12 +29,13 @@ std::optional<std::string> TextRecordFile::readRecord() {
 
 void TextRecordFile::writeRecord(std::string_view record) {
   file_.put(record);
-  file_.put(std::string_view("\r\n"));
+  file_.put(kLineEnd);
 }
 
 // ------------------------------------------------------------- scratch
 
-ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created) : file_(fd, std::move(name)) {
+ScratchRecordFile::ScratchRecordFile(int fd, std::string name, bool created)
+    : file_(fd, std::move(name), Cut::WhenWritingEnds) {
   if (created) {
     // A file that the open made counts as being written from that moment.
     file_.put(static_cast<char>(kStart));
@@ -49,7 +50,7 @@ void ScratchRecordFile::leaveWriting() {
   written_ = false;
 }
 
-void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
+void ScratchRecordFile::writeRecordSlowly(std::span<const std::byte> record) {
   if (atStart_) {
     // The first write after opening or rewinding starts the file anew.
     file_.put(static_cast<char>(kStart));
@@ -58,6 +59,15 @@ void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
   written_ = true;
   std::size_t at = 0;
   const auto* data = reinterpret_cast<const char*>(record.data());
+  if (record.size() <= kBlock) {
+    // One block: its length byte, the data and the length byte again.
+    char block[kBlock + 2];
+    block[0] = static_cast<char>(record.size());
+    if (!record.empty()) std::memcpy(block + 1, data, record.size());
+    block[record.size() + 1] = block[0];
+    file_.put(std::string_view(block, record.size() + 2));
+    return;
+  }
   while (record.size() - at > kBlock) {
     file_.put(static_cast<char>(kContinued));
     file_.put(std::string_view(data + at, kBlock));
@@ -70,7 +80,7 @@ void ScratchRecordFile::writeRecord(std::span<const std::byte> record) {
   file_.put(length);
 }
 
-void ScratchRecordFile::readRecord(std::span<std::byte> out) {
+void ScratchRecordFile::readRecordSlowly(std::span<std::byte> out) {
   leaveWriting();
   const std::string& name = file_.name();
   if (atStart_) {

@@ -33,6 +33,9 @@ class TextRecordFile {
   // read; nullptr at the end of the file.
   const std::string* nextRecord();
   void writeRecord(std::string_view record);
+  // Records that are each followed by their line end already.
+  void writeLines(std::string_view lines) { file_.put(lines); }
+  static constexpr std::string_view kLineEnd = "\r\n";
   // Hands what is written so far to the system, so that it stays when the
   // program is ended from outside.
   void flush() { file_.flush(); }
@@ -60,11 +63,36 @@ class ScratchRecordFile {
   ScratchRecordFile(int fd, std::string name, bool created);
   const std::string& name() const { return file_.name(); }
 
-  void writeRecord(std::span<const std::byte> record);
+  void writeRecord(std::span<const std::byte> record) {
+    // A record of one block goes straight into the write buffer when it
+    // has room: the length byte, the data and the length byte again.
+    char* to = atStart_ || record.size() > kBlock ? nullptr : file_.writeRoom(record.size() + 2);
+    if (to == nullptr) return writeRecordSlowly(record);
+    to[0] = static_cast<char>(record.size());
+    if (!record.empty()) std::memcpy(to + 1, record.data(), record.size());
+    to[record.size() + 1] = to[0];
+    file_.wrote(record.size() + 2);
+    written_ = true;
+  }
   // Reads the next record's leading bytes into out (the rest of the record
   // is skipped). F6508 when the record is shorter, F6501 at the end mark,
   // F6419 when the framing is damaged.
-  void readRecord(std::span<std::byte> out);
+  void readRecord(std::span<std::byte> out) {
+    // A record of one block that lies whole in what is read ahead, and is
+    // long enough, is taken from there; everything else goes the careful
+    // way, which raises what a damaged or short record raises.
+    const std::string_view ahead = written_ || atStart_ ? std::string_view() : file_.readAhead();
+    if (!ahead.empty()) {
+      const auto length = static_cast<unsigned char>(ahead[0]);
+      if (length <= kBlock && length + 2u <= ahead.size() && static_cast<unsigned char>(ahead[length + 1u]) == length &&
+          out.size() <= length) {
+        if (!out.empty()) std::memcpy(out.data(), ahead.data() + 1, out.size());
+        file_.pass(length + 2u);
+        return;
+      }
+    }
+    readRecordSlowly(out);
+  }
 
   void rewind();
   void close();
@@ -72,6 +100,8 @@ class ScratchRecordFile {
   void writeOutAsIs() noexcept { file_.writeOutQuietly(); }
 
  private:
+  void writeRecordSlowly(std::span<const std::byte> record);
+  void readRecordSlowly(std::span<std::byte> out);
   void leaveWriting();
 
   BufferedFile file_;

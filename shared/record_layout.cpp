@@ -2,6 +2,7 @@
 // RecordLayout.
 #include "shared/record_layout.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -344,6 +345,82 @@ class LayoutParser {
   int lastOuterGroup_ = 0;
 };
 
+// Unrolls the walk over the elements from start to the end of the layout
+// into steps; false when the pass takes more steps, characters or elements
+// visited than a step list is meant to hold.
+bool Unroll(const std::vector<RecordLayout::Element>& elements, std::size_t start,
+            std::vector<RecordLayout::Step>& steps, std::string& text) {
+  using Op = RecordLayout::Op;
+  using Step = RecordLayout::Step;
+  struct Round {
+    std::size_t begin;
+    int left;
+  };
+  std::array<Round, RecordLayout::kMaxDepth + 1> rounds;
+  int depth = 0;
+  long long pending = 0;     // blanks of nX not yet written
+  bool lastLiteral = false;  // the last step is a literal that a literal may join
+  std::size_t visited = 0;
+  for (std::size_t at = start; at < elements.size(); ++at) {
+    if (++visited > 4 * RecordLayout::kMaxSteps) return false;
+    const RecordLayout::Element& e = elements[at];
+    switch (e.op) {
+      case Op::GroupBegin: rounds[static_cast<std::size_t>(depth++)] = Round{at, e.count}; break;
+      case Op::GroupEnd:
+        if (--rounds[static_cast<std::size_t>(depth - 1)].left > 0) {
+          at = rounds[static_cast<std::size_t>(depth - 1)].begin;
+        } else {
+          --depth;
+        }
+        break;
+      case Op::Literal:
+        if (pending + text.size() + e.text.size() > RecordLayout::kMaxStepText) return false;
+        if (lastLiteral) {
+          steps.back().textLength += static_cast<std::uint32_t>(pending + static_cast<long long>(e.text.size()));
+          text.append(static_cast<std::size_t>(pending), ' ');
+        } else {
+          Step step{Op::Literal};
+          step.blanks = static_cast<int>(pending);
+          step.textBegin = static_cast<std::uint32_t>(text.size());
+          step.textLength = static_cast<std::uint32_t>(e.text.size());
+          steps.push_back(step);
+          lastLiteral = true;
+        }
+        text.append(e.text);
+        pending = 0;
+        break;
+      case Op::Skip:
+        pending += e.count;
+        if (pending > RecordLayout::kMaxPassColumns) return false;
+        break;
+      case Op::RecordEnd:
+      case Op::PromptEnd:
+        if (steps.size() + static_cast<std::size_t>(e.count) > RecordLayout::kMaxSteps) return false;
+        for (int r = 0; r < e.count; ++r) steps.push_back(Step{e.op});
+        if (e.op == Op::RecordEnd) pending = 0;
+        lastLiteral = false;
+        break;
+      case Op::Integer:
+      case Op::Fixed:
+      case Op::Exponent:
+      case Op::Text:
+      case Op::Logical:
+        if (steps.size() + static_cast<std::size_t>(e.count) > RecordLayout::kMaxSteps) return false;
+        for (int r = 0; r < e.count; ++r) {
+          Step step{e.op};
+          step.blanks = static_cast<int>(pending);
+          step.width = e.width;
+          step.decimals = e.decimals;
+          steps.push_back(step);
+          pending = 0;
+        }
+        lastLiteral = false;
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 RecordLayout::RecordLayout(std::string_view text) : text_(text) {
@@ -352,6 +429,13 @@ RecordLayout::RecordLayout(std::string_view text) : text_(text) {
   reversionIndex_ = parser.lastOuterGroup();
   for (std::size_t i = static_cast<std::size_t>(reversionIndex_); i < elements_.size(); ++i)
     if (IsDataOp(elements_[i].op)) reversionHasData_ = true;
+  unrolled_ = Unroll(elements_, 0, steps_, stepText_) &&
+              Unroll(elements_, static_cast<std::size_t>(reversionIndex_), reversionSteps_, stepText_);
+  if (!unrolled_) {
+    steps_.clear();
+    reversionSteps_.clear();
+    stepText_.clear();
+  }
 }
 
 }  // namespace frame

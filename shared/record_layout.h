@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,12 @@ class Item {
   std::int64_t integer() const;
   double real() const;
   bool logical() const;
+  // A 32-bit real item's value as it is held, NaNs included; 0 for items of
+  // other kinds.
+  float float32() const {
+    if (kind_ != Kind::Float32) return 0.0f;
+    return place_ ? *static_cast<const float*>(place_) : value_.f32;
+  }
   // Text items: the characters; other items: their bytes, little-endian.
   std::string bytes() const;
   // The same characters without a copy: a view of a text item's characters,
@@ -141,15 +148,45 @@ class RecordLayout {
   bool reversionHasData() const { return reversionHasData_; }
   const std::string& text() const { return text_; }
 
+  // One pass of the layout as a write carries it out, worked out once:
+  // groups unrolled and repeats expanded, the blanks of nX joined to the
+  // literal or data element that follows them (a record end drops them),
+  // neighbouring literals joined into one.
+  struct Step {
+    Op op;           // Literal, RecordEnd, PromptEnd or a data element
+    int blanks = 0;  // blanks written before a literal or a data element
+    int width = 0;
+    int decimals = 0;
+    std::uint32_t textBegin = 0;  // a literal's characters in stepText()
+    std::uint32_t textLength = 0;
+  };
+  // Whether the steps stand for the layout; a layout whose pass is too long
+  // to unroll has none and is walked element by element.
+  bool unrolled() const { return unrolled_; }
+  // The steps from the start of the layout to its end, and from the
+  // reversion point to the end.
+  const std::vector<Step>& steps() const { return steps_; }
+  const std::vector<Step>& reversionSteps() const { return reversionSteps_; }
+  std::string_view stepText(const Step& step) const {
+    return std::string_view(stepText_).substr(step.textBegin, step.textLength);
+  }
+
   static constexpr int kMaxNumber = 32767;
   static constexpr int kMaxDepth = 16;
   static constexpr int kMaxPassColumns = 1000000;
+  // The longest unrolled pass: steps, and characters of literals.
+  static constexpr std::size_t kMaxSteps = 4096;
+  static constexpr std::size_t kMaxStepText = 1 << 16;
 
  private:
   std::string text_;
   std::vector<Element> elements_;
   int reversionIndex_ = 0;
   bool reversionHasData_ = false;
+  bool unrolled_ = false;
+  std::vector<Step> steps_;
+  std::vector<Step> reversionSteps_;
+  std::string stepText_;
 };
 
 // One finished output record and whether a PromptEnd was carried out in it.
@@ -164,6 +201,52 @@ struct OutputRecord {
 // infinity as "Inf" or "-Inf", right-aligned; an Ew.d exponent beyond 99
 // (64-bit items only) is written as its sign and three digits without the E.
 std::vector<OutputRecord> FormatRecords(const RecordLayout& layout, std::span<const Item> items);
+
+// The characters of the records that one write builds: a buffer of its own,
+// meant for the stack, that moves to the heap only for very long writes.
+class RecordBuffer {
+ public:
+  RecordBuffer() = default;
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  // Every grow leaves at least this many bytes writable after the
+  // characters, so that a field may be written in whole words.
+  static constexpr std::size_t kSlack = 64;
+
+  // Makes room for n more characters and returns where they go.
+  char* grow(std::size_t n) {
+    if (n > capacity_ - size_) enlarge(size_ + n);
+    char* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
+  void append(std::string_view s) {
+    if (!s.empty()) std::memcpy(grow(s.size()), s.data(), s.size());
+  }
+  void append(std::size_t n, char c) {
+    if (n != 0) std::memset(grow(n), c, n);
+  }
+  std::size_t size() const { return size_; }
+  // Drops the characters from position size on.
+  void shrink(std::size_t size) { size_ = size; }
+  std::string_view view(std::size_t from = 0) const { return std::string_view(data_ + from, size_ - from); }
+
+ private:
+  void enlarge(std::size_t needed);
+
+  std::array<char, 4096> local_;
+  std::string heap_;
+  char* data_ = local_.data();
+  std::size_t size_ = 0;
+  std::size_t capacity_ = local_.size() - kSlack;  // characters the buffer holds, its slack not counted
+};
+
+// The same records in one piece: each record followed by lineEnd, added to
+// buffer, and the characters added returned. A PromptEnd changes nothing
+// here. Raises as FormatRecords; what a write that raises added is of no use.
+std::string_view FormatRecords(const RecordLayout& layout, std::span<const Item> items, std::string_view lineEnd,
+                               RecordBuffer& buffer);
 
 // Where a read takes its records from: the next record without its line end,
 // or nullptr at the end of the file.
