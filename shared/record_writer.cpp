@@ -19,25 +19,21 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t p = 1;
+// base^0, base^1, ... base^(N-1).
+template <typename T, std::size_t N>
+constexpr std::array<T, N> PowersOf(T base) {
+  std::array<T, N> powers{};
+  T p = 1;
   for (auto& power : powers) {
     power = p;
-    p *= 10;
+    p *= base;
   }
   return powers;
-}();
+}
 
-constexpr std::array<Wide, 39> kWidePowersOfTen = [] {
-  std::array<Wide, 39> powers{};
-  Wide p = 1;
-  for (auto& power : powers) {
-    power = p;
-    p *= 10;
-  }
-  return powers;
-}();
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = PowersOf<std::uint64_t, 20>(10);
+
+constexpr std::array<Wide, 39> kWidePowersOfTen = PowersOf<Wide, 39>(10);
 
 constexpr std::uint64_t kSixteenDigits = 10000000000000000ull;  // 10^16
 
@@ -392,15 +388,7 @@ constexpr std::array<std::uint32_t, kHighestFloatPower - kLowestFloatPower + 1> 
   return bits;
 }();
 
-constexpr std::array<std::uint64_t, 13> kPowersOfFive = [] {
-  std::array<std::uint64_t, 13> powers{};
-  std::uint64_t p = 1;
-  for (auto& power : powers) {
-    power = p;
-    p *= 5;
-  }
-  return powers;
-}();
+constexpr std::array<std::uint64_t, 13> kPowersOfFive = PowersOf<std::uint64_t, 13>(5);
 
 // A positive finite float taken apart: m x 2^e, and the exponent of its
 // highest bit.

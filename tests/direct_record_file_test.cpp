@@ -211,34 +211,20 @@ TEST(DirectRecordFileDeath, RecordPastTheSizeLimitIsRefused) {
   EXPECT_EXIT(RecordsPastTheSizeLimit(Caching::OwnPages), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.STF\\)");
 }
 
-// As a user who may only read the file: exits 0 when its records read and a
-// write to it is refused as access denied.
-[[noreturn]] void ReadAndWriteAReadOnlyDirectFile() {
-  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
-  testing::QuietUnits quiet;
-  FileUnit& units = quiet.units;
-  int code = 0;
-  try {
-    units.open(4, "KVTMP.FSM", OpenStatus::Unknown, FileKind::Direct, 4);
-    if (units.direct(4).mapped()) std::exit(3);
-    if (units.direct(4).readFloat(2) != 2.0f) std::exit(4);
-    units.direct(4).writeFloat(1, 7.0f);
-    units.close(4);
-  } catch (const RunTimeError& error) {
-    code = error.code();
-    std::fputs(error.what(), stderr);
-  }
-  std::exit(code == code::kWriteAccessDenied ? 0 : 1);
-}
-
 TEST(DirectRecordFileDeath, ReadOnlyFileIsReadButNotWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   const std::string records("\0\0\x80\x3f\0\0\0\x40", 8);  // 1.0f, 2.0f
-  WriteFile("KVTMP.FSM", records);
-  std::filesystem::permissions("KVTMP.FSM", std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
-  EXPECT_EXIT(ReadAndWriteAReadOnlyDirectFile(), ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVTMP.FSM\\)");
+  testing::WriteReadOnlyFile(dir, "KVTMP.FSM", records);
+  // Its records read, and a write to it is refused.
+  EXPECT_EXIT(testing::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
+                units.open(4, "KVTMP.FSM", OpenStatus::Unknown, FileKind::Direct, 4);
+                if (units.direct(4).mapped()) std::exit(3);
+                if (units.direct(4).readFloat(2) != 2.0f) std::exit(4);
+                units.direct(4).writeFloat(1, 7.0f);
+                units.close(4);
+              }),
+              ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVTMP.FSM\\)");
   EXPECT_EQ(FileBytes("KVTMP.FSM"), records);
 }
 

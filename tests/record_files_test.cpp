@@ -412,33 +412,19 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   std::exit(code == code::kDiskFull ? 0 : 1);
 }
 
-// As a user who may only read the file: exits 0 when the file reads and a
-// write to it is refused as access denied.
-[[noreturn]] void ReadAndWriteAReadOnlyFile() {
-  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
-  testing::QuietUnits quiet;
-  FileUnit& units = quiet.units;
-  int code = 0;
-  try {
-    units.open(5, "KVMOD.GEN");
-    if (units.text(5).readRecord() != "    1") std::exit(3);
-    units.rewind(5);
-    units.text(5).writeRecord("x");
-    units.close(5);
-  } catch (const RunTimeError& error) {
-    code = error.code();
-    std::fputs(error.what(), stderr);
-  }
-  std::exit(code == code::kWriteAccessDenied ? 0 : 1);
-}
-
 TEST(FileUnitDeath, ReadOnlyFileCanBeReadButNotWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-  WriteFile("KVMOD.GEN", "    1\r\n");
-  std::filesystem::permissions("KVMOD.GEN", std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
-  EXPECT_EXIT(ReadAndWriteAReadOnlyFile(), ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVMOD.GEN\\)");
+  testing::WriteReadOnlyFile(dir, "KVMOD.GEN", "    1\r\n");
+  // The file reads, and a write to it is refused.
+  EXPECT_EXIT(testing::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
+                units.open(5, "KVMOD.GEN");
+                if (units.text(5).readRecord() != "    1") std::exit(3);
+                units.rewind(5);
+                units.text(5).writeRecord("x");
+                units.close(5);
+              }),
+              ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVMOD.GEN\\)");
   EXPECT_EQ(FileBytes("KVMOD.GEN"), "    1\r\n");
 }
 

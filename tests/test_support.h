@@ -83,6 +83,33 @@ struct QuietUnits {
   FileUnit units{console};
 };
 
+// Leaves in the scratch directory a file that only its owner's group and
+// others may read, the directory itself open to everyone.
+inline void WriteReadOnlyFile(const ScratchDirectory& dir, const std::filesystem::path& name,
+                              const std::string& bytes) {
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  WriteFile(name, bytes);
+  std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+}
+
+// As a user who may only read the files (nobody, where the tests run as
+// root): runs work on quiet units, which exits with a code of its own when
+// what it reads is wrong; exits 0 when work ends in a write refused as access
+// denied, 1 when it ends otherwise.
+template <typename Work>
+[[noreturn]] void ExitZeroWhenWriteIsDenied(Work work) {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+  QuietUnits quiet;
+  int code = 0;
+  try {
+    work(quiet.units);
+  } catch (const RunTimeError& error) {
+    code = error.code();
+    std::fputs(error.what(), stderr);
+  }
+  std::exit(code == code::kWriteAccessDenied ? 0 : 1);
+}
+
 // What a program run left: its exit status and its two output streams.
 struct ProgramRun {
   int status = -1;  // the exit status; -1 when a signal ended the program
