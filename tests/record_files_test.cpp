@@ -401,15 +401,7 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   setrlimit(RLIMIT_FSIZE, &limit);
-  testing::QuietUnits quiet;
-  int code = 0;
-  try {
-    writes(quiet.units);
-  } catch (const RunTimeError& error) {
-    code = error.code();
-    std::fputs(error.what(), stderr);
-  }
-  std::exit(code == code::kDiskFull ? 0 : 1);
+  testing::ExitZeroWhenItEndsIn(code::kDiskFull, writes);
 }
 
 TEST(FileUnitDeath, ReadOnlyFileCanBeReadButNotWritten) {

@@ -92,13 +92,11 @@ inline void WriteReadOnlyFile(const ScratchDirectory& dir, const std::filesystem
   std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
 }
 
-// As a user who may only read the files (nobody, where the tests run as
-// root): runs work on quiet units, which exits with a code of its own when
-// what it reads is wrong; exits 0 when work ends in a write refused as access
-// denied, 1 when it ends otherwise.
+// Runs work on quiet units, which exits with a code of its own when what it
+// reads is wrong; exits 0 when work ends in the run-time error expected, 1
+// when it ends otherwise.
 template <typename Work>
-[[noreturn]] void ExitZeroWhenWriteIsDenied(Work work) {
-  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+[[noreturn]] void ExitZeroWhenItEndsIn(int expected, Work work) {
   QuietUnits quiet;
   int code = 0;
   try {
@@ -107,7 +105,15 @@ template <typename Work>
     code = error.code();
     std::fputs(error.what(), stderr);
   }
-  std::exit(code == code::kWriteAccessDenied ? 0 : 1);
+  std::exit(code == expected ? 0 : 1);
+}
+
+// The same as a user who may only read the files (nobody, where the tests
+// run as root), expecting a write refused as access denied.
+template <typename Work>
+[[noreturn]] void ExitZeroWhenWriteIsDenied(Work work) {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+  ExitZeroWhenItEndsIn(code::kWriteAccessDenied, work);
 }
 
 // What a program run left: its exit status and its two output streams.
