@@ -8,6 +8,7 @@
 // stored. Exact zeros cost no arithmetic and change nothing.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -118,11 +119,14 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   };
   const std::int32_t NOUT = NEQ - NWIN;
 
+  // The records of one column of the band, its diagonal last, follow each
+  // other in "KVTMP.FSM": a column is read as one run.
+  float column[kMaxBand];
   // The window starts with equations 1 to NWIN, inside the band.
   for (std::int32_t j = 1; j <= NWIN; ++j) {
-    for (std::int32_t i = std::max(1, j - NBAND + 1); i <= j; ++i) {
-      W.at(i, j) = fsm.readFloat(BandCoefficientRecord(i, j, NBAND));
-    }
+    const std::int32_t top = std::max(1, j - NBAND + 1);
+    fsm.readFloats(BandCoefficientRecord(top, j, NBAND), std::span(column, static_cast<std::size_t>(j - top + 1)));
+    for (std::int32_t i = top; i <= j; ++i) W.at(i, j) = column[i - top];
   }
 
   // Forward elimination; s equations have left the window.
@@ -188,8 +192,15 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     // Equation I leaves the window: its pivot and multipliers go to the
     // file. The rows below its envelope move up as they are, and the
     // equation I + NWIN enters at the bottom.
-    for (std::int32_t m = 1; m <= R; ++m) stf.writeFloat(FactorRowRecord(I, m, NBAND), row[m - 1]);
+    stf.writeFloats(FactorRowRecord(I, 1, NBAND), std::span(row, static_cast<std::size_t>(R)));
     const std::int32_t entering = I + NWIN;
+    // The entering column from the first new row whose envelope reaches it
+    // down to its diagonal, read as one run; rows in between that it does
+    // not reach still lie inside the band.
+    std::int32_t reaching = std::max(1, NWIN - NBAND + 1);
+    while (reaching < NWIN && RowBandWidth(I + reaching) <= NWIN - reaching) ++reaching;
+    fsm.readFloats(BandCoefficientRecord(I + reaching, entering, NBAND),
+                   std::span(column, static_cast<std::size_t>(NWIN - reaching + 1)));
     for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
       const std::int32_t G = I + r;
       const std::int32_t width = RowBandWidth(G);
@@ -201,9 +212,9 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
         const std::int32_t kept = std::min(NWIN - r, std::max(1, width));
         std::memcpy(to, W.row(r + 1), sizeof(float) * static_cast<std::size_t>(kept));
       }
-      if (width > NWIN - r) to[NWIN - r] = fsm.readFloat(BandCoefficientRecord(G, entering, NBAND));
+      if (width > NWIN - r) to[NWIN - r] = column[r - reaching];
     }
-    W.at(NWIN, NWIN) = fsm.readFloat(BandCoefficientRecord(entering, entering, NBAND));
+    W.at(NWIN, NWIN) = column[NWIN - reaching];
     ++s;
   }
 
@@ -230,8 +241,9 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   // then over the rows parked in the file, each multiplier read once.
   float multipliers[kMaxBand];
   for (std::int32_t I = NOUT; I >= 1; --I) {
-    for (std::int32_t m = 2; m <= RowBandWidth(I); ++m)
-      multipliers[m - 1] = stf.readFloat(FactorRowRecord(I, m, NBAND));
+    const std::int32_t R = RowBandWidth(I);
+    if (R >= 2)
+      stf.readFloats(FactorRowRecord(I, 2, NBAND), std::span(multipliers + 1, static_cast<std::size_t>(R - 1)));
     substitute(I, multipliers);
   }
 }
