@@ -153,9 +153,16 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
     double multiplier[kMaxBand];
     float used[kMaxBand];
+    // The row widths from equation I on, and the window rows walked down
+    // from the pivot: from is the target's row, length the length of the
+    // row before it.
+    const std::int32_t* const width = &stage.RowBandWidth[static_cast<std::size_t>(I - 1)];
+    float* from = W.row(p);
+    std::int32_t length = NWIN - p + 1;
     for (std::int32_t m = 2; m <= R; ++m) {
-      const float* const from = W.row(p + m - 1);
-      float* const to = slides ? W.row(p + m - 2) : W.row(p + m - 1);
+      float* const above = from;
+      from += length--;
+      float* const to = slides ? above : from;
       const float a = row[m - 1];
       multiplier[m - 2] = 0.0;
       used[m - 2] = 0.0f;
@@ -175,7 +182,7 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
         used[m - 2] = 1.0f;
       }
       if (slides) {
-        const std::int32_t kept = std::min(NWIN - (m - 1), std::max(1, RowBandWidth(I + m - 1)));
+        const std::int32_t kept = std::min(NWIN - (m - 1), std::max(1, width[m - 1]));
         if (kept > reduced) std::memmove(to + reduced, from + reduced, sizeof(float) * (kept - reduced));
       }
     }
@@ -198,21 +205,23 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     // down to its diagonal, read as one run; rows in between that it does
     // not reach still lie inside the band.
     std::int32_t reaching = std::max(1, NWIN - NBAND + 1);
-    while (reaching < NWIN && RowBandWidth(I + reaching) <= NWIN - reaching) ++reaching;
+    while (reaching < NWIN && width[reaching] <= NWIN - reaching) ++reaching;
     fsm.readFloats(BandCoefficientRecord(I + reaching, entering, NBAND),
                    std::span(column, static_cast<std::size_t>(NWIN - reaching + 1)));
+    float* to = W.row(1);
     for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
-      const std::int32_t G = I + r;
-      const std::int32_t width = RowBandWidth(G);
-      float* const to = W.row(r);
+      // Window row r + 1 follows row r, which holds NWIN - r + 1 values.
+      float* const next = to + (NWIN - r + 1);
+      const std::int32_t rowWidth = width[r];  // of equation I + r
       if (r + 1 > R) {
         // The diagonal moves with its row whatever the row's width: a row
         // without coefficients keeps its own zero pivot, not what the row
         // before left in its place.
-        const std::int32_t kept = std::min(NWIN - r, std::max(1, width));
-        std::memcpy(to, W.row(r + 1), sizeof(float) * static_cast<std::size_t>(kept));
+        const std::int32_t kept = std::min(NWIN - r, std::max(1, rowWidth));
+        std::memcpy(to, next, sizeof(float) * static_cast<std::size_t>(kept));
       }
-      if (width > NWIN - r) to[NWIN - r] = column[r - reaching];
+      if (rowWidth > NWIN - r) to[NWIN - r] = column[r - reaching];
+      to = next;
     }
     W.at(NWIN, NWIN) = column[NWIN - reaching];
     ++s;
