@@ -84,6 +84,15 @@ __attribute__((target("avx"))) void ReduceAll(float* to, const float* from, cons
     _mm_storeu_ps(to + k,
                   _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
   }
+  if (k < n && n >= 4 && to != from) {
+    // The last four lanes once more, from values the stores before left as
+    // they were: the lanes done twice get the same result again.
+    k = n - 4;
+    const __m128 t = _mm_loadu_ps(from + k);
+    _mm_storeu_ps(to + k,
+                  _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
+    return;
+  }
   for (; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
 }
 __attribute__((target("default")))
