@@ -107,6 +107,29 @@ void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, fl
   for (std::int32_t k = 0; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
 }
 
+// The load cases solved side by side in the back substitution.
+constexpr std::int32_t kSideBySide = 8;
+
+// Back substitution of one row in Cases load cases side by side: x[k x
+// stride] of case k takes the terms of the multipliers c[1] to c[R - 1]
+// with x[k x stride + 1] to x[k x stride + R - 1], in column order; a
+// multiplier of 0.0 adds no term. The sums stay in registers.
+template <std::int32_t Cases>
+void SubstituteRow(float* x, std::size_t stride, const float* c, std::int32_t R) {
+  float sum[Cases];
+  const float* term[Cases];
+  for (std::int32_t k = 0; k < Cases; ++k) {
+    term[k] = x + k * stride;
+    sum[k] = term[k][0];
+  }
+  for (std::int32_t m = 1; m < R; ++m) {
+    if (c[m] == 0.0f) continue;
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < Cases; ++k) sum[k] = Reduced(sum[k], term[k][m], c[m]);
+  }
+  for (std::int32_t k = 0; k < Cases; ++k) x[k * stride] = sum[k];
+}
+
 }  // namespace
 
 void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32_t NEQ, std::int32_t NLC,
@@ -242,16 +265,20 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   // Back substitution: row I of every load case takes the terms of its
   // multipliers in column order, the load cases side by side.
   auto substitute = [&](std::int32_t I, const float* c) {
-    constexpr std::int32_t kSideBySide = 8;
+    const std::int32_t R = RowBandWidth(I);
     for (std::int32_t first = 1; first <= NLC; first += kSideBySide) {
-      const std::int32_t cases = std::min(kSideBySide, NLC - first + 1);
-      float sum[kSideBySide];
-      for (std::int32_t k = 0; k < cases; ++k) sum[k] = P(first + k, I);
-      for (std::int32_t m = 2; m <= RowBandWidth(I); ++m) {
-        if (c[m - 1] == 0.0f) continue;
-        for (std::int32_t k = 0; k < cases; ++k) sum[k] = Reduced(sum[k], P(first + k, I + m - 1), c[m - 1]);
+      float* const x = &P(first, I);
+      const auto stride = static_cast<std::size_t>(NEQ);
+      switch (std::min(kSideBySide, NLC - first + 1)) {
+        case 1: SubstituteRow<1>(x, stride, c, R); break;
+        case 2: SubstituteRow<2>(x, stride, c, R); break;
+        case 3: SubstituteRow<3>(x, stride, c, R); break;
+        case 4: SubstituteRow<4>(x, stride, c, R); break;
+        case 5: SubstituteRow<5>(x, stride, c, R); break;
+        case 6: SubstituteRow<6>(x, stride, c, R); break;
+        case 7: SubstituteRow<7>(x, stride, c, R); break;
+        default: SubstituteRow<8>(x, stride, c, R); break;
       }
-      for (std::int32_t k = 0; k < cases; ++k) P(first + k, I) = sum[k];
     }
   };
   // First over the rows still in the window,
