@@ -8,6 +8,7 @@
 // stored. Exact zeros cost no arithmetic and change nothing.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -83,6 +84,15 @@ __attribute__((target("avx"))) void ReduceAll(float* to, const float* from, cons
     _mm_storeu_ps(to + k,
                   _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
   }
+  if (k < n && n >= 4 && to != from) {
+    // The last four lanes once more, from values the stores before left as
+    // they were: the lanes done twice get the same result again.
+    k = n - 4;
+    const __m128 t = _mm_loadu_ps(from + k);
+    _mm_storeu_ps(to + k,
+                  _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
+    return;
+  }
   for (; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
 }
 __attribute__((target("default")))
@@ -95,6 +105,29 @@ __attribute__((target("default")))
 #endif
 void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, float c) {
   for (std::int32_t k = 0; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
+}
+
+// The load cases solved side by side in the back substitution.
+constexpr std::int32_t kSideBySide = 8;
+
+// Back substitution of one row in Cases load cases side by side: x[k x
+// stride] of case k takes the terms of the multipliers c[1] to c[R - 1]
+// with x[k x stride + 1] to x[k x stride + R - 1], in column order; a
+// multiplier of 0.0 adds no term. The sums stay in registers.
+template <std::int32_t Cases>
+void SubstituteRow(float* x, std::size_t stride, const float* c, std::int32_t R) {
+  float sum[Cases];
+  const float* term[Cases];
+  for (std::int32_t k = 0; k < Cases; ++k) {
+    term[k] = x + k * stride;
+    sum[k] = term[k][0];
+  }
+  for (std::int32_t m = 1; m < R; ++m) {
+    if (c[m] == 0.0f) continue;
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < Cases; ++k) sum[k] = Reduced(sum[k], term[k][m], c[m]);
+  }
+  for (std::int32_t k = 0; k < Cases; ++k) x[k * stride] = sum[k];
 }
 
 }  // namespace
@@ -118,11 +151,14 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   };
   const std::int32_t NOUT = NEQ - NWIN;
 
+  // The records of one column of the band, its diagonal last, follow each
+  // other in "KVTMP.FSM": a column is read as one run.
+  float column[kMaxBand];
   // The window starts with equations 1 to NWIN, inside the band.
   for (std::int32_t j = 1; j <= NWIN; ++j) {
-    for (std::int32_t i = std::max(1, j - NBAND + 1); i <= j; ++i) {
-      W.at(i, j) = fsm.readFloat(BandCoefficientRecord(i, j, NBAND));
-    }
+    const std::int32_t top = std::max(1, j - NBAND + 1);
+    fsm.readFloats(BandCoefficientRecord(top, j, NBAND), std::span(column, static_cast<std::size_t>(j - top + 1)));
+    for (std::int32_t i = top; i <= j; ++i) W.at(i, j) = column[i - top];
   }
 
   // Forward elimination; s equations have left the window.
@@ -149,9 +185,16 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
     double multiplier[kMaxBand];
     float used[kMaxBand];
+    // The row widths from equation I on, and the window rows walked down
+    // from the pivot: from is the target's row, length the length of the
+    // row before it.
+    const std::int32_t* const width = &stage.RowBandWidth[static_cast<std::size_t>(I - 1)];
+    float* from = W.row(p);
+    std::int32_t length = NWIN - p + 1;
     for (std::int32_t m = 2; m <= R; ++m) {
-      const float* const from = W.row(p + m - 1);
-      float* const to = slides ? W.row(p + m - 2) : W.row(p + m - 1);
+      float* const above = from;
+      from += length--;
+      float* const to = slides ? above : from;
       const float a = row[m - 1];
       multiplier[m - 2] = 0.0;
       used[m - 2] = 0.0f;
@@ -171,7 +214,7 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
         used[m - 2] = 1.0f;
       }
       if (slides) {
-        const std::int32_t kept = std::min(NWIN - (m - 1), std::max(1, RowBandWidth(I + m - 1)));
+        const std::int32_t kept = std::min(NWIN - (m - 1), std::max(1, width[m - 1]));
         if (kept > reduced) std::memmove(to + reduced, from + reduced, sizeof(float) * (kept - reduced));
       }
     }
@@ -188,22 +231,31 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     // Equation I leaves the window: its pivot and multipliers go to the
     // file. The rows below its envelope move up as they are, and the
     // equation I + NWIN enters at the bottom.
-    for (std::int32_t m = 1; m <= R; ++m) stf.writeFloat(FactorRowRecord(I, m, NBAND), row[m - 1]);
+    stf.writeFloats(FactorRowRecord(I, 1, NBAND), std::span(row, static_cast<std::size_t>(R)));
     const std::int32_t entering = I + NWIN;
+    // The entering column from the first new row whose envelope reaches it
+    // down to its diagonal, read as one run; rows in between that it does
+    // not reach still lie inside the band.
+    std::int32_t reaching = std::max(1, NWIN - NBAND + 1);
+    while (reaching < NWIN && width[reaching] <= NWIN - reaching) ++reaching;
+    fsm.readFloats(BandCoefficientRecord(I + reaching, entering, NBAND),
+                   std::span(column, static_cast<std::size_t>(NWIN - reaching + 1)));
+    float* to = W.row(1);
     for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
-      const std::int32_t G = I + r;
-      const std::int32_t width = RowBandWidth(G);
-      float* const to = W.row(r);
+      // Window row r + 1 follows row r, which holds NWIN - r + 1 values.
+      float* const next = to + (NWIN - r + 1);
+      const std::int32_t rowWidth = width[r];  // of equation I + r
       if (r + 1 > R) {
         // The diagonal moves with its row whatever the row's width: a row
         // without coefficients keeps its own zero pivot, not what the row
         // before left in its place.
-        const std::int32_t kept = std::min(NWIN - r, std::max(1, width));
-        std::memcpy(to, W.row(r + 1), sizeof(float) * static_cast<std::size_t>(kept));
+        const std::int32_t kept = std::min(NWIN - r, std::max(1, rowWidth));
+        std::memcpy(to, next, sizeof(float) * static_cast<std::size_t>(kept));
       }
-      if (width > NWIN - r) to[NWIN - r] = fsm.readFloat(BandCoefficientRecord(G, entering, NBAND));
+      if (rowWidth > NWIN - r) to[NWIN - r] = column[r - reaching];
+      to = next;
     }
-    W.at(NWIN, NWIN) = fsm.readFloat(BandCoefficientRecord(entering, entering, NBAND));
+    W.at(NWIN, NWIN) = column[NWIN - reaching];
     ++s;
   }
 
@@ -213,16 +265,20 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   // Back substitution: row I of every load case takes the terms of its
   // multipliers in column order, the load cases side by side.
   auto substitute = [&](std::int32_t I, const float* c) {
-    constexpr std::int32_t kSideBySide = 8;
+    const std::int32_t R = RowBandWidth(I);
     for (std::int32_t first = 1; first <= NLC; first += kSideBySide) {
-      const std::int32_t cases = std::min(kSideBySide, NLC - first + 1);
-      float sum[kSideBySide];
-      for (std::int32_t k = 0; k < cases; ++k) sum[k] = P(first + k, I);
-      for (std::int32_t m = 2; m <= RowBandWidth(I); ++m) {
-        if (c[m - 1] == 0.0f) continue;
-        for (std::int32_t k = 0; k < cases; ++k) sum[k] = Reduced(sum[k], P(first + k, I + m - 1), c[m - 1]);
+      float* const x = &P(first, I);
+      const auto stride = static_cast<std::size_t>(NEQ);
+      switch (std::min(kSideBySide, NLC - first + 1)) {
+        case 1: SubstituteRow<1>(x, stride, c, R); break;
+        case 2: SubstituteRow<2>(x, stride, c, R); break;
+        case 3: SubstituteRow<3>(x, stride, c, R); break;
+        case 4: SubstituteRow<4>(x, stride, c, R); break;
+        case 5: SubstituteRow<5>(x, stride, c, R); break;
+        case 6: SubstituteRow<6>(x, stride, c, R); break;
+        case 7: SubstituteRow<7>(x, stride, c, R); break;
+        default: SubstituteRow<8>(x, stride, c, R); break;
       }
-      for (std::int32_t k = 0; k < cases; ++k) P(first + k, I) = sum[k];
     }
   };
   // First over the rows still in the window,
@@ -230,8 +286,9 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
   // then over the rows parked in the file, each multiplier read once.
   float multipliers[kMaxBand];
   for (std::int32_t I = NOUT; I >= 1; --I) {
-    for (std::int32_t m = 2; m <= RowBandWidth(I); ++m)
-      multipliers[m - 1] = stf.readFloat(FactorRowRecord(I, m, NBAND));
+    const std::int32_t R = RowBandWidth(I);
+    if (R >= 2)
+      stf.readFloats(FactorRowRecord(I, 2, NBAND), std::span(multipliers + 1, static_cast<std::size_t>(R - 1)));
     substitute(I, multipliers);
   }
 }

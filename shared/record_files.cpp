@@ -472,6 +472,21 @@ void DirectRecordFile::readFloats(std::int64_t first, std::span<float> out) {
   for (std::int64_t k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = readFloat(first + k);
 }
 
+void DirectRecordFile::writeFloats(std::int64_t first, std::span<const float> values) {
+  const auto n = static_cast<std::int64_t>(values.size());
+  if (n == 0) return;
+  if (recordLength_ == sizeof(float) && inWindow(first) < windowCount_) {
+    // The last record's place in the window marks the run as written there,
+    // and the file as long as the run when it grows.
+    if (char* last = writable(first + n - 1)) {
+      std::memcpy(last - (n - 1) * 4, values.data(), values.size_bytes());
+      next_ = first + n;
+      return;
+    }
+  }
+  for (std::int64_t k = 0; k < n; ++k) writeFloat(first + k, values[static_cast<std::size_t>(k)]);
+}
+
 void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
   if (last < first) return;
   if (first < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);

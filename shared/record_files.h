@@ -186,6 +186,10 @@ class DirectRecordFile {
   // Records first to first + out.size() - 1, one float each, as that many
   // readFloat calls read them; 4-byte records in the mapping are copied at once.
   void readFloats(std::int64_t first, std::span<float> out);
+  // Records first to first + values.size() - 1, one float each, as that many
+  // writeFloat calls write them; 4-byte records that lie whole in the window
+  // are copied at once.
+  void writeFloats(std::int64_t first, std::span<const float> values);
 
   void rewind() { next_ = 1; }
   void close();

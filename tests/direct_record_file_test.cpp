@@ -113,6 +113,47 @@ TEST(DirectRecordFile, RunOfFloatRecordsReadsAsSingleReads) {
   }
 }
 
+// Runs of one-float records written at once leave the file that writeFloat
+// leaves record by record: runs that grow the file, skip ahead past its end,
+// cross a cached page, reach past the space reserved ahead, and overwrite.
+TEST(DirectRecordFile, RunOfFloatRecordsWritesAsSingleWrites) {
+  struct Case {
+    Caching caching;
+    std::size_t recl;
+  };
+  struct Run {
+    std::int64_t first;
+    std::int64_t count;
+  };
+  // 4,096 four-byte records to a cached page; 16,384 to the least growth.
+  const Run runs[] = {{1, 178}, {179, 3}, {4000, 200}, {9000, 16384}, {50, 7}, {4095, 2}, {30000, 1}, {2, 0}};
+  for (const Case c : {Case{Caching::Mapped, 4}, Case{Caching::OwnPages, 4}, Case{Caching::Mapped, 8}}) {
+    SCOPED_TRACE(c.recl);
+    ScratchDirectory dir;
+    auto byRuns = OpenDirect("KVTMP.R", c.recl, c.caching, OpenStatus::New);
+    auto byRecords = OpenDirect("KVTMP.S", c.recl, c.caching, OpenStatus::New);
+    float value = 0.5f;
+    for (const Run run : runs) {
+      std::vector<float> values(static_cast<std::size_t>(run.count));
+      for (float& v : values) v = value += 0.25f;
+      byRuns->writeFloats(run.first, values);
+      for (std::int64_t k = 0; k < run.count; ++k) byRecords->writeFloat(run.first + k, values[k]);
+      // The next record is the one after the run.
+      if (run.count > 0) {
+        byRuns->writeNext(std::as_bytes(std::span(&value, 1)));
+        byRecords->writeNext(std::as_bytes(std::span(&value, 1)));
+      }
+      EXPECT_EQ(byRuns->readFloat(run.first + std::max<std::int64_t>(0, run.count - 1)),
+                byRecords->readFloat(run.first + std::max<std::int64_t>(0, run.count - 1)));
+    }
+    EXPECT_RUN_TIME_ERROR(byRuns->writeFloats(0, std::span(&value, 1)), code::kRecordNumberBelowOne);
+    byRuns->close();
+    byRecords->close();
+    EXPECT_EQ(FileBytes("KVTMP.R").size(), static_cast<std::size_t>(30001) * c.recl);
+    EXPECT_TRUE(FileBytes("KVTMP.R") == FileBytes("KVTMP.S"));
+  }
+}
+
 // A file written record by record grows ahead of its records while it is
 // open; writing it out after a trap, and closing it, leave its records only.
 TEST(DirectRecordFile, MappedFileIsCutToItsRecords) {

@@ -219,5 +219,21 @@ TEST(Kvelim, WindowAndLoadCaseSizes) {
   }
 }
 
+// Every count of load cases solved side by side in the back substitution,
+// one group and more: each case bit for bit that of the same elimination in
+// memory.
+TEST(Kvelim, EveryCountOfLoadCasesGivesTheInMemoryEliminationBitForBit) {
+  constexpr std::int32_t NEQ = 200, NBAND = 24;
+  const EnvelopeSystem system = testing::RandomEnvelopeSystem(61, NEQ, NBAND);
+  for (const std::int32_t NLC : {5, 7, 8, 9, 19}) {
+    SCOPED_TRACE("NLC " + std::to_string(NLC));
+    ScratchDirectory dir;
+    const LoadCases loads = testing::RandomLoads(62 + static_cast<unsigned>(NLC), NEQ, NLC);
+    testing::WriteSolverInput(system, loads, NEQ + 6);
+    RunSolver();
+    ExpectDisplacements(testing::InMemoryElimination(system, loads, nullptr), NEQ);
+  }
+}
+
 }  // namespace
 }  // namespace frame::elim
