@@ -186,6 +186,11 @@ class DirectRecordFile {
   // Records first to first + out.size() - 1, one float each, as that many
   // readFloat calls read them; 4-byte records in the mapping are copied at once.
   void readFloats(std::int64_t first, std::span<float> out);
+  // Adds values[k] to the float of record records[k], for each k in order,
+  // as writeFloat(r, values[k] + readFloat(r)) would. Records that all lie
+  // in the mapping are fetched ahead of the additions, so that the reads of
+  // scattered records overlap instead of waiting one after the other.
+  void addToFloats(std::span<const std::int64_t> records, std::span<const float> values);
 
   void rewind() { next_ = 1; }
   void close();
