@@ -368,7 +368,7 @@ void AssembleStiffness(StiffnessStage& stage) {
     // Rows of restrained equations go to the support-coupling file, then
     // the upper triangle of the free equations to the band file: each
     // file's additions listed first, in order, and then made.
-    std::size_t n = 0;
+    std::size_t listed = 0;
     for (std::size_t p = 0; p < 12; ++p) {
       if (LM[p] < IR0 || LM[p] > NTOT) continue;
       const std::int32_t r = LM[p] - IR0 + 1;
@@ -380,21 +380,21 @@ void AssembleStiffness(StiffnessStage& stage) {
           range.JCMIN = std::min(range.JCMIN, LM[q]);
           range.JCMAX = std::max(range.JCMAX, LM[q]);
         }
-        records[n] = SupportStiffnessRecord(LM[q], r, NTOT);
-        terms[n++] = K[p][q];
+        records[listed] = SupportStiffnessRecord(LM[q], r, NTOT);
+        terms[listed++] = K[p][q];
       }
     }
-    smr.addToFloats(std::span(records.data(), n), std::span(terms.data(), n));
-    n = 0;
+    smr.addToFloats(std::span(records.data(), listed), std::span(terms.data(), listed));
+    listed = 0;
     for (std::size_t p = 0; p < 12; ++p) {
       if (LM[p] < 1 || LM[p] > NEQ) continue;
       for (std::size_t q = 0; q < 12; ++q) {
         if (K[p][q] == 0.0f || LM[q] > NEQ || LM[q] < LM[p]) continue;
-        records[n] = BandCoefficientRecord(LM[p], LM[q], NBAND);
-        terms[n++] = K[p][q];
+        records[listed] = BandCoefficientRecord(LM[p], LM[q], NBAND);
+        terms[listed++] = K[p][q];
       }
     }
-    fsm.addToFloats(std::span(records.data(), n), std::span(terms.data(), n));
+    fsm.addToFloats(std::span(records.data(), listed), std::span(terms.data(), listed));
 
     const float W = stage.sections[static_cast<std::size_t>(m.section)].AREA *
                     stage.materials[static_cast<std::size_t>(m.material)].WGHT;
