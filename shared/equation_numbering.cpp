@@ -181,20 +181,27 @@ float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ, cons
   const auto tableSize = static_cast<std::int64_t>(RowBandWidth.size());
   auto widthOf = [&](std::int64_t row) -> std::int32_t& { return RowBandWidth[static_cast<std::size_t>(row - 1)]; };
 
+  // Each row, once reached, raises the rows after it up to its last column
+  // so that they end no later than it does, capped at the last free
+  // equation. A row is therefore raised to the furthest end of the rows
+  // before it that reach it, which is the furthest end of all the rows
+  // before it whenever that end lies at or after the row: one running end
+  // closes the envelope in one pass.
+  std::int64_t furthestEnd = 0;
   float sum = 0.0f;
   for (std::int64_t i = 1; i <= NEQ; ++i) {
-    // The width row i has when it is reached; rows below it are raised so
-    // that they end no earlier, then capped at the last free equation.
-    const std::int64_t width = widthOf(i);
-    const std::int64_t lastRow = std::min(i + width - 1, tableSize);
-    for (std::int64_t r = i + 1; r <= lastRow; ++r) {
-      std::int64_t raised = std::max<std::int64_t>(widthOf(r), width - (r - i));
-      if (r + raised - 1 > NEQ) raised = NEQ - r + 1;
-      widthOf(r) = static_cast<std::int32_t>(raised);
-    }
+    std::int64_t width = widthOf(i);
+    if (furthestEnd >= i) width = std::min(std::max(width, furthestEnd - i + 1), NEQ - i + 1);
+    widthOf(i) = static_cast<std::int32_t>(width);
+    furthestEnd = std::max(furthestEnd, i + width - 1);
     // The sum is a 32-bit float rounded after every row.
-    sum = sum + static_cast<float>(widthOf(i));
-    if (deliverRow) deliverRow(static_cast<std::int32_t>(i), widthOf(i));
+    sum = sum + static_cast<float>(width);
+    if (deliverRow) deliverRow(static_cast<std::int32_t>(i), static_cast<std::int32_t>(width));
+  }
+  // Rows of the table after the last free equation that a row reaches are
+  // capped like the others: at the last free equation.
+  for (std::int64_t r = std::max<std::int64_t>(NEQ, 0) + 1; r <= std::min(furthestEnd, tableSize); ++r) {
+    widthOf(r) = static_cast<std::int32_t>(NEQ - r + 1);
   }
 
   // No free equation: no triangle to divide by.

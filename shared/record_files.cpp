@@ -487,6 +487,28 @@ void DirectRecordFile::writeFloats(std::int64_t first, std::span<const float> va
   for (std::int64_t k = 0; k < n; ++k) writeFloat(first + k, values[static_cast<std::size_t>(k)]);
 }
 
+void DirectRecordFile::addToFloats(std::span<const std::int64_t> records, std::span<const float> values) {
+  const std::size_t n = std::min(records.size(), values.size());
+  bool inMapping = map_ != nullptr && recordLength_ == sizeof(float) && readableCount_ <= windowCount_;
+  for (std::size_t k = 0; k < n && inMapping; ++k) inMapping = readable(records[k]);
+  if (!inMapping) {
+    for (std::size_t k = 0; k < n; ++k) writeFloat(records[k], values[k] + readFloat(records[k]));
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(recordAt(records[k]), 1);
+  for (std::size_t k = 0; k < n; ++k) {
+    char* const at = recordAt(records[k]);
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    v = values[k] + v;
+    std::memcpy(at, &v, sizeof v);
+  }
+  if (n > 0) {
+    current_->dirty = true;
+    next_ = records[n - 1] + 1;
+  }
+}
+
 void DirectRecordFile::writeZeros(std::int64_t first, std::int64_t last) {
   if (last < first) return;
   if (first < 1) throw RunTimeError(code::kRecordNumberBelowOne, Statement::Write, name_);

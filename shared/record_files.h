@@ -190,6 +190,11 @@ class DirectRecordFile {
   // writeFloat calls write them; 4-byte records that lie whole in the window
   // are copied at once.
   void writeFloats(std::int64_t first, std::span<const float> values);
+  // Adds values[k] to the float of record records[k], for each k in order,
+  // as writeFloat(r, values[k] + readFloat(r)) would. Records that all lie
+  // in the mapping are fetched ahead of the additions, so that the reads of
+  // scattered records overlap instead of waiting one after the other.
+  void addToFloats(std::span<const std::int64_t> records, std::span<const float> values);
 
   void rewind() { next_ = 1; }
   void close();

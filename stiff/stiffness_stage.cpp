@@ -337,6 +337,8 @@ void AssembleStiffness(StiffnessStage& stage) {
   ScratchRecordFile& meb = units.scratch(kMebUnit);
   const bool checked = stage.formed.size() == stage.members.size();
   FormedMemberStiffness formedHere;
+  std::array<std::int64_t, 144> records;
+  std::array<float, 144> terms;
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
     const StageMember& m = stage.members[i];
     // A link keeps zeros for its length, weight and axes.
@@ -363,7 +365,10 @@ void AssembleStiffness(StiffnessStage& stage) {
       RigidLinkTransform(static_cast<std::int32_t>(i + 1), MJA, MJB, MSEC, X, Y, Z, n.JEQ, LM, K);
     }
 
-    // Rows of restrained equations go to the support-coupling file.
+    // Rows of restrained equations go to the support-coupling file, then
+    // the upper triangle of the free equations to the band file: each
+    // file's additions listed first, in order, and then made.
+    std::size_t listed = 0;
     for (std::size_t p = 0; p < 12; ++p) {
       if (LM[p] < IR0 || LM[p] > NTOT) continue;
       const std::int32_t r = LM[p] - IR0 + 1;
@@ -375,19 +380,21 @@ void AssembleStiffness(StiffnessStage& stage) {
           range.JCMIN = std::min(range.JCMIN, LM[q]);
           range.JCMAX = std::max(range.JCMAX, LM[q]);
         }
-        const std::int64_t record = SupportStiffnessRecord(LM[q], r, NTOT);
-        smr.writeFloat(record, K[p][q] + smr.readFloat(record));
+        records[listed] = SupportStiffnessRecord(LM[q], r, NTOT);
+        terms[listed++] = K[p][q];
       }
     }
-    // The upper triangle of the free equations goes to the band file.
+    smr.addToFloats(std::span(records.data(), listed), std::span(terms.data(), listed));
+    listed = 0;
     for (std::size_t p = 0; p < 12; ++p) {
       if (LM[p] < 1 || LM[p] > NEQ) continue;
       for (std::size_t q = 0; q < 12; ++q) {
         if (K[p][q] == 0.0f || LM[q] > NEQ || LM[q] < LM[p]) continue;
-        const std::int64_t record = BandCoefficientRecord(LM[p], LM[q], NBAND);
-        fsm.writeFloat(record, K[p][q] + fsm.readFloat(record));
+        records[listed] = BandCoefficientRecord(LM[p], LM[q], NBAND);
+        terms[listed++] = K[p][q];
       }
     }
+    fsm.addToFloats(std::span(records.data(), listed), std::span(terms.data(), listed));
 
     const float W = stage.sections[static_cast<std::size_t>(m.section)].AREA *
                     stage.materials[static_cast<std::size_t>(m.material)].WGHT;

@@ -154,6 +154,54 @@ TEST(DirectRecordFile, RunOfFloatRecordsWritesAsSingleWrites) {
   }
 }
 
+// Additions to scattered one-float records, a record twice among them, as
+// single reads and writes make them: in the mapping, cached in pages, and in
+// an existing file that its first write has not yet made writable.
+TEST(DirectRecordFile, AdditionsToFloatRecordsAsSingleReadAddWrites) {
+  struct Case {
+    Caching caching;
+    OpenStatus status;
+  };
+  for (const Case c : {Case{Caching::Mapped, OpenStatus::New}, Case{Caching::OwnPages, OpenStatus::New},
+                       Case{Caching::Mapped, OpenStatus::Unknown}}) {
+    SCOPED_TRACE(static_cast<int>(c.caching));
+    ScratchDirectory dir;
+    if (c.status == OpenStatus::Unknown) {
+      auto first = OpenDirect("KVTMP.FSM", 4, Caching::OwnPages, OpenStatus::New);
+      for (std::int64_t r = 1; r <= 10; ++r) first->writeFloat(r, static_cast<float>(r) / 4.0f);
+      first->close();
+    }
+    auto file = OpenDirect("KVTMP.FSM", 4, c.caching, c.status);
+    if (c.status == OpenStatus::New) {
+      for (std::int64_t r = 1; r <= 10; ++r) file->writeFloat(r, static_cast<float>(r) / 4.0f);
+    }
+    const std::vector<std::int64_t> records = {3, 10, 3, 7};
+    const std::vector<float> values = {1e8f, 0.5f, -1e8f, 2.0f};
+    file->addToFloats(records, values);
+    std::vector<float> all(10);
+    file->readFloats(1, all);
+    EXPECT_EQ(all,
+              (std::vector<float>{0.25f, 0.5f, (0.75f + 1e8f) + -1e8f, 1.0f, 1.25f, 1.5f, 3.75f, 2.0f, 2.25f, 3.0f}));
+    // The next record is the one after the last added to.
+    file->addToFloats(std::vector<std::int64_t>{9, 5}, std::vector<float>{1.0f, 1.0f});
+    float next = 0.0f;
+    file->readNext(std::as_writable_bytes(std::span(&next, 1)));
+    EXPECT_EQ(next, 1.5f);
+    EXPECT_RUN_TIME_ERROR(file->addToFloats(std::vector<std::int64_t>{4, 11}, std::vector<float>{1.0f, 1.0f}),
+                          code::kEndOfFile);
+    EXPECT_RUN_TIME_ERROR(file->addToFloats(std::vector<std::int64_t>{0}, std::vector<float>{1.0f}),
+                          code::kRecordNumberBelowOne);
+    file->close();
+    // What the additions left is on disk; record 4 took its addition before
+    // the record past the end was refused.
+    const std::string bytes = FileBytes("KVTMP.FSM");
+    ASSERT_EQ(bytes.size(), 40u);
+    float fourth = 0.0f;
+    std::memcpy(&fourth, bytes.data() + 12, 4);
+    EXPECT_EQ(fourth, 2.0f);
+  }
+}
+
 // A file written record by record grows ahead of its records while it is
 // open; writing it out after a trap, and closing it, leave its records only.
 TEST(DirectRecordFile, MappedFileIsCutToItsRecords) {

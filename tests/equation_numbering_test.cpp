@@ -304,5 +304,44 @@ TEST(BandProfile, NoFreeEquationUnderTraps) {
   }
 }
 
+// The envelope closed row by row as defined: each row reached raises every
+// row after it up to its own last column, each raised row capped at the
+// last free equation.
+std::pair<Ints, Ints> CloseRowByRow(Ints widths, std::int32_t NEQ) {
+  if (NEQ > 0 && widths.size() < static_cast<std::size_t>(NEQ)) widths.resize(static_cast<std::size_t>(NEQ), 0);
+  const auto size = static_cast<std::int64_t>(widths.size());
+  Ints delivered;
+  for (std::int64_t i = 1; i <= NEQ; ++i) {
+    const std::int64_t width = widths[static_cast<std::size_t>(i - 1)];
+    for (std::int64_t r = i + 1; r <= std::min(i + width - 1, size); ++r) {
+      std::int64_t raised = std::max<std::int64_t>(widths[static_cast<std::size_t>(r - 1)], width - (r - i));
+      if (r + raised - 1 > NEQ) raised = NEQ - r + 1;
+      widths[static_cast<std::size_t>(r - 1)] = static_cast<std::int32_t>(raised);
+    }
+    delivered.push_back(widths[static_cast<std::size_t>(i - 1)]);
+  }
+  return {widths, delivered};
+}
+
+TEST(BandProfile, ClosedEnvelopeMatchesRowByRowRaising) {
+  // Tables longer and shorter than NEQ, widths past the last equation,
+  // zero and negative widths, from a fixed pseudo-random sequence.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::int32_t NEQ = next(40) - 2;
+    Ints widths(static_cast<std::size_t>(next(50)));
+    for (std::int32_t& w : widths) w = next(10) == 0 ? -next(5) : next(std::max(2, NEQ + 5));
+    const auto [closed, rows] = CloseRowByRow(widths, NEQ);
+    Ints delivered;
+    RowProfile(widths, NEQ, [&](std::int32_t, std::int32_t w) { delivered.push_back(w); });
+    ASSERT_EQ(widths, closed) << "trial " << trial;
+    ASSERT_EQ(delivered, rows) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace frame
