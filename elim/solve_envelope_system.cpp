@@ -10,11 +10,8 @@
 #include <cstring>
 #include <span>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "elim/elimination_stage.h"
+#include "shared/vector_kernels.h"
 
 namespace frame::elim {
 
@@ -46,66 +43,6 @@ float Reduced(float a, float b, float c) {
 }
 
 float Quotient(float a, float d) { return static_cast<float>(static_cast<double>(a) / static_cast<double>(d)); }
-
-// to[k] = from[k] - b[k] x c for k = 0 to n - 1 where use[k] is not 0.0,
-// to[k] = from[k] elsewhere; to is from, or a place that ends before it.
-// b holds 32-bit values widened to double, so that b[k] x c is the exact
-// product. One lane at a time.
-void ReduceLanes(float* to, const float* from, const double* b, const float* use, std::int32_t n, float c) {
-  for (std::int32_t k = 0; k < n; ++k) {
-    to[k] = use[k] != 0.0f ? static_cast<float>(static_cast<double>(from[k]) - b[k] * c) : from[k];
-  }
-}
-
-#if defined(__x86_64__)
-// The same, four lanes at a time where the machine has AVX. The reduced
-// value is formed in every lane and kept only where it is used: an unused
-// lane cannot raise a flag, since its b[k] is 0.0 (the row update) or its c
-// is a load already formed (the load update).
-__attribute__((target("avx"))) void ReduceWhere(float* to, const float* from, const double* b, const float* use,
-                                                std::int32_t n, float c) {
-  const __m256d cv = _mm256_set1_pd(c);
-  const __m128 zero = _mm_setzero_ps();
-  std::int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 t = _mm_loadu_ps(from + k);
-    const __m128 reduced =
-        _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv)));
-    _mm_storeu_ps(to + k, _mm_blendv_ps(t, reduced, _mm_cmpneq_ps(_mm_loadu_ps(use + k), zero)));
-  }
-  ReduceLanes(to + k, from + k, b + k, use + k, n - k, c);
-}
-// Every lane used: no b[k] is 0.0.
-__attribute__((target("avx"))) void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, float c) {
-  const __m256d cv = _mm256_set1_pd(c);
-  std::int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 t = _mm_loadu_ps(from + k);
-    _mm_storeu_ps(to + k,
-                  _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
-  }
-  if (k < n && n >= 4 && to != from) {
-    // The last four lanes once more, from values the stores before left as
-    // they were: the lanes done twice get the same result again.
-    k = n - 4;
-    const __m128 t = _mm_loadu_ps(from + k);
-    _mm_storeu_ps(to + k,
-                  _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(t), _mm256_mul_pd(_mm256_loadu_pd(b + k), cv))));
-    return;
-  }
-  for (; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
-}
-__attribute__((target("default")))
-#endif
-void ReduceWhere(float* to, const float* from, const double* b, const float* use, std::int32_t n, float c) {
-  ReduceLanes(to, from, b, use, n, c);
-}
-#if defined(__x86_64__)
-__attribute__((target("default")))
-#endif
-void ReduceAll(float* to, const float* from, const double* b, std::int32_t n, float c) {
-  for (std::int32_t k = 0; k < n; ++k) to[k] = static_cast<float>(static_cast<double>(from[k]) - b[k] * c);
-}
 
 // The load cases solved side by side in the back substitution.
 constexpr std::int32_t kSideBySide = 8;
@@ -150,6 +87,7 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     return LoadArray[static_cast<std::size_t>(l - 1) * NEQ + (i - 1)];
   };
   const std::int32_t NOUT = NEQ - NWIN;
+  const kernels::KernelSet& kernel = kernels::Kernels();
 
   // The records of one column of the band, its diagonal last, follow each
   // other in "KVTMP.FSM": a column is read as one run.
@@ -205,9 +143,9 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
         // first; the pivot row's exact zeros change nothing.
         reduced = R - m + 1;
         if (lastZero < m - 1) {
-          ReduceAll(to, from, coefficient + (m - 1), reduced, c);
+          kernel.reduceAll(to, from, coefficient + (m - 1), reduced, c);
         } else {
-          ReduceWhere(to, from, coefficient + (m - 1), row + (m - 1), reduced, c);
+          kernel.reduceWhere(to, from, coefficient + (m - 1), row + (m - 1), reduced, c);
         }
         row[m - 1] = c;
         multiplier[m - 2] = c;
@@ -220,7 +158,7 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     }
     // Each load case's targets, after the rows: no row update reads a load.
     for (std::int32_t l = 1; l <= NLC; ++l) {
-      ReduceWhere(&P(l, I + 1), &P(l, I + 1), multiplier, used, R - 1, P(l, I));
+      kernel.reduceWhere(&P(l, I + 1), &P(l, I + 1), multiplier, used, R - 1, P(l, I));
     }
     for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Quotient(P(l, I), d);
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <source_location>
 #include <string>
 #include <type_traits>
 
@@ -25,7 +24,7 @@ namespace frame::entry {
 namespace {
 
 namespace mr = model_records;
-using Where = std::source_location;
+using Where = SourceLine;
 
 // Runs one statement; a run-time error that it raises is raised again as
 // the error of the statement's own line.
@@ -34,7 +33,7 @@ void Attributed(const Where& where, Body&& body) {
   try {
     body();
   } catch (const RunTimeError& error) {
-    throw RunTimeError(error.code(), error.statement(), error.unitName(), where);
+    throw RunTimeError(error.code(), error.statement(), error.unitName(), where).withMessage(error.message());
   }
 }
 
@@ -277,7 +276,7 @@ void RewriteSpanLoadCount(off_t at, std::int32_t count, Where where = Where::cur
   const bool written = fd >= 0 && ::pwrite(fd, text.data(), text.size(), at) == static_cast<ssize_t>(text.size());
   const int error = errno;
   if (fd >= 0) ::close(fd);
-  if (!written) throw RunTimeError(WriteFailureCode(error), Statement::Write, kLoadFile, where);
+  if (!written) throw RefusedWrite(error, kLoadFile, where);
 }
 
 // Where the record just written to the load file starts: the file holds

@@ -12,20 +12,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=$top/build-fuzz
 
-# The newest clang++ that links libFuzzer and has the C++20 library the
-# suite uses (std::source_location needs clang 15 or later).
+# The newest clang++ that links libFuzzer with the sanitizers.
 find_clang() {
   local probe candidate
   probe=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-probe-XXXXXX")
   cat >"$probe/probe.cpp" <<'EOF'
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
-  return static_cast<int>(std::source_location::current().line()) * 0;
+#include <span>
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return static_cast<int>(std::span(data, size).size()) * 0;
 }
 EOF
-  for candidate in clang++-21 clang++-20 clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++; do
+  for candidate in clang++-21 clang++-20 clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14 clang++; do
     command -v "$candidate" >/dev/null || continue
     if "$candidate" -std=c++20 -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
       >/dev/null 2>&1; then
@@ -46,7 +45,7 @@ fi
 seconds=${1:-30}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 if ! cxx=$(find_clang); then
-  echo "fuzz/run.sh: no clang++ with libFuzzer and <source_location> (clang 15 or later) found" >&2
+  echo "fuzz/run.sh: no clang++ with libFuzzer found (clang and its libclang-rt-*-dev)" >&2
   exit 1
 fi
 cc=${cxx/clang++/clang}

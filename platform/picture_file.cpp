@@ -20,9 +20,7 @@ bool PictureFilesBuilt() { return true; }
 namespace {
 // libpng reports an error by a long jump; the writer below turns it into
 // a run-time error once libpng's state is released.
-[[noreturn]] void Refuse(const std::string& name, int error) {
-  throw RunTimeError(WriteFailureCode(error), Statement::Write, name);
-}
+[[noreturn]] void Refuse(const std::string& name, int error) { throw RefusedWrite(error, name); }
 
 // The image through libpng; false when libpng gave up.
 bool WriteImage(png_structp png, png_infop info, std::FILE* file, const std::vector<png_color>& palette,

@@ -42,7 +42,8 @@ void TextScreen::flush() {
   if (out_.good()) return;
   const int error = errno;
   out_.clear();
-  throw RunTimeError(error == EIO ? code::kDeviceIoError : WriteFailureCode(error), Statement::Write, "CON");
+  if (error == EIO) throw RunTimeError(code::kDeviceIoError, Statement::Write, "CON");
+  throw RefusedWrite(error, "CON");
 }
 
 }  // namespace frame::platform

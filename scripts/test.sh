@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # The test command. Builds the suite and runs every check, in this order:
-#   1. tests      the unit and end-to-end tests (build/);
+#   1. tests      the unit and end-to-end tests (build/, the default
+#                 compiler, RelWithDebInfo);
 #   2. sanitize   the same tests built with g++ under the address and
 #                 undefined-behaviour sanitizers (build-sanitize/), failing
 #                 on any sanitizer report, in a test or in a program it ran;
-#   3. format     every tracked C++ file against the checked-in .clang-format;
-#   4. fuzz       each fuzz target for FUZZ_SECONDS (default 30), skipped
+#   3. clang      the same tests built with the newest clang++ here, Release,
+#                 as a user who sets CC=clang CXX=clang++ builds the suite
+#                 (build-clang/); skipped with one line where there is none;
+#   4. plain      the same tests built with the vector kernels left out
+#                 (build-plain/, FRAME_VECTOR_KERNELS=OFF): the paths that a
+#                 processor without AVX runs;
+#   5. same       the programs of those builds on the examples and on
+#                 generated models: every file they write byte for byte the
+#                 same (scripts/compare_builds.sh);
+#   6. format     every tracked C++ file against the checked-in .clang-format;
+#   7. fuzz       each fuzz target for FUZZ_SECONDS (default 30), skipped
 #                 with one line where clang with libFuzzer is missing.
 # Every check runs even when an earlier one failed; the summary at the end
 # names each check's outcome, and the exit status is 1 when any failed.
@@ -24,20 +34,38 @@ fail() {
 }
 banner() { printf '\n==== %s\n' "$1"; }
 
-build_and_test() {  # build directory, then cmake options
+build_and_test() {  # build directory, then cmake options (a build type first)
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" && cmake --build "$dir" -j "$jobs" || return 2
+  cmake -S . -B "$dir" "$@" && cmake --build "$dir" -j "$jobs" || return 2
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
 }
 
+# The outcome of build_and_test as a summary line.
+outcome() {  # check, status, what was built
+  case $2 in
+    0) note "$1" "passed ($3)" ;;
+    2) fail "$1" "the build failed ($3)" ;;
+    *) fail "$1" "see the test output above ($3)" ;;
+  esac
+}
+
+# The newest clang++ on this machine, or nothing.
+newest_clang() {
+  local candidate
+  for candidate in clang++-21 clang++-20 clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14 clang++; do
+    command -v "$candidate" >/dev/null && { echo "$candidate"; return 0; }
+  done
+  return 1
+}
+compiler() { "$1" --version | head -n 1; }
+
 banner "tests: unit and end-to-end tests"
-build_and_test build
-case $? in
-  0) note tests passed ;;
-  2) fail tests "the build failed" ;;
-  *) fail tests "see the test output above" ;;
-esac
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+status=$?
+outcome tests $status "default: $(compiler "${CXX:-c++}"), RelWithDebInfo"
+compared=()
+[ $status = 0 ] && compared+=(build)
 
 banner "sanitize: the tests under the address and undefined-behaviour sanitizers"
 # Every report goes to a file of its own (the tests run the built programs,
@@ -47,7 +75,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:exitcode=86${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-CC=gcc CXX=g++ build_and_test build-sanitize -DFRAME_SANITIZE=ON
+CC=gcc CXX=g++ build_and_test build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAME_SANITIZE=ON
 outcome=$?
 unset ASAN_OPTIONS UBSAN_OPTIONS
 shopt -s nullglob
@@ -64,7 +92,33 @@ elif [ $outcome = 2 ]; then
 elif [ $outcome != 0 ]; then
   fail sanitize "see the test output above"
 else
-  note sanitize "passed, no sanitizer report"
+  note sanitize "passed, no sanitizer report ($(compiler g++), address and undefined behaviour)"
+fi
+
+banner "clang: the tests built with clang, Release"
+if ! clangxx=$(newest_clang); then
+  echo "clang build skipped: no clang++ installed (.ci/run installs one)"
+  note clang "skipped: no clang++ installed"
+else
+  CC=${clangxx/clang++/clang} CXX=$clangxx build_and_test build-clang -DCMAKE_BUILD_TYPE=Release
+  status=$?
+  outcome clang $status "$(compiler "$clangxx"), Release"
+  [ $status = 0 ] && compared+=(build-clang)
+fi
+
+banner "plain: the tests built without the vector kernels"
+build_and_test build-plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRAME_VECTOR_KERNELS=OFF
+status=$?
+outcome plain $status "default compiler, FRAME_VECTOR_KERNELS=OFF"
+[ $status = 0 ] && compared+=(build-plain)
+
+banner "same: the files of every build compared"
+if [ ${#compared[@]} -lt 2 ] || [ "${compared[0]}" != build ]; then
+  note same "skipped: the default build and one more must pass their tests first"
+elif bash scripts/compare_builds.sh "${compared[@]}"; then
+  note same "passed: every file of ${compared[*]} byte for byte the same"
+else
+  fail same "the builds wrote different files (see above)"
 fi
 
 banner "format: tracked C++ files against .clang-format"

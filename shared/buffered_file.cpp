@@ -14,12 +14,14 @@ namespace frame {
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
 
+// A directory in a file's place is refused as a file that may not be read.
 int OpenFailureCode(int error) {
   switch (error) {
     case EEXIST: return code::kFileExists;
     case ENOENT: return code::kFileMissing;
     case EACCES:
     case EPERM:
+    case EISDIR:
     case EROFS: return code::kAccessDenied;
     case EMFILE:
     case ENFILE: return code::kTooManyOpenFiles;
@@ -159,7 +161,7 @@ void BufferedFile::startWriting() {
     cutPending_ = true;
     dataEnd_ = position_;
   } else {
-    if (::ftruncate(fd_, position_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+    if (::ftruncate(fd_, position_) != 0) throw RefusedWrite(errno, name_);
     if (diskSize_ >= 0) diskSize_ = position_;
   }
   readNext_ = readEnd_ = 0;
@@ -188,7 +190,7 @@ void BufferedFile::writeBuffer() {
     if (put <= 0) {
       const int error = put < 0 ? errno : ENOSPC;
       writeUsed_ = 0;
-      throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
+      throw RefusedWrite(error, name_);
     }
     done += static_cast<std::size_t>(put);
     const std::int64_t end = start + static_cast<std::int64_t>(done);
@@ -202,7 +204,7 @@ void BufferedFile::finishCut() {
   if (!cutPending_) return;
   cutPending_ = false;
   if (diskSize_ <= dataEnd_) return;
-  if (::ftruncate(fd_, dataEnd_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  if (::ftruncate(fd_, dataEnd_) != 0) throw RefusedWrite(errno, name_);
   diskSize_ = dataEnd_;
 }
 

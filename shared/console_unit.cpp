@@ -45,7 +45,7 @@ void ConsoleUnit::checkWritten() {
   if (out_.good()) return;
   const int error = errno;
   out_.clear();
-  throw RunTimeError(WriteFailureCode(error), Statement::Write, std::string(kName));
+  throw RefusedWrite(error, std::string(kName));
 }
 
 std::optional<std::string> ConsoleUnit::readLine() {

@@ -204,9 +204,11 @@ float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ, cons
     widthOf(r) = static_cast<std::int32_t>(NEQ - r + 1);
   }
 
-  // No free equation: no triangle to divide by.
-  if (NEQ <= 0) return 0.0f;
+  // The triangle of a negative count (more restraint entries than degrees
+  // of freedom) is positive from NEQ = -2 on: -6 gives 15, and with no row
+  // summed a density of 1. NEQ 0 and -1 give no triangle to divide by.
   const double triangle = (NEQ + 1.0) * NEQ / 2.0;
+  if (triangle == 0.0) return 0.0f;
   return static_cast<float>(1.0 - static_cast<double>(sum) / triangle);
 }
 

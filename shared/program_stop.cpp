@@ -143,7 +143,7 @@ void FatalErrorReport(FileUnit& units, const RunTimeError& error, std::ostream& 
   char head[16];
   std::snprintf(head, sizeof head, "F%04d", error.code());
   err << kLineEnd << prefix << "run-time error " << head << StatementText(error.statement()) << error.unitName() << ")"
-      << kLineEnd << "- " << MessageForCode(error.code()) << kLineEnd;
+      << kLineEnd << "- " << error.message() << kLineEnd;
   err.flush();
   units.closeAllQuietly();
 }
@@ -256,9 +256,11 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
 
 int RunProgram(const ProgramFrame& frame, const ProgramBody& body) {
   HoldClosedStandardStreams();
-  // A write past the file-size limit fails with EFBIG and is reported as a
-  // refused write, instead of the signal ending the process without a word.
+  // A write past the file-size limit fails with EFBIG, and a write to a pipe
+  // that nobody reads any more with EPIPE; both are reported as refused
+  // writes, instead of the signal ending the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   std::set_new_handler(OnMemoryExhausted);
   EnableFloatingPointTraps();
   ConsoleUnit console(std::cout, std::cin);

@@ -229,7 +229,7 @@ void DirectRecordFile::unmap() {
 
 void DirectRecordFile::cutToRecords() {
   if (diskSize_ == size_) return;
-  if (::ftruncate(fd_, size_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  if (::ftruncate(fd_, size_) != 0) throw RefusedWrite(errno, name_);
   diskSize_ = size_;
 }
 
@@ -271,7 +271,7 @@ void DirectRecordFile::reserve(std::int64_t end, bool exact) {
       unmap();
       return;
     }
-    throw RunTimeError(WriteFailureCode(error), Statement::Write, name_);
+    throw RefusedWrite(error, name_);
   }
   diskSize_ = std::max(diskSize_, target);
   writable_ = true;
@@ -286,7 +286,7 @@ void DirectRecordFile::writeBack(Page& page) {
   while (done < length) {
     const ssize_t put = ::pwrite(fd_, page.bytes + done, static_cast<std::size_t>(length - done), start + done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw RunTimeError(WriteFailureCode(put < 0 ? errno : ENOSPC), Statement::Write, name_);
+    if (put <= 0) throw RefusedWrite(put < 0 ? errno : ENOSPC, name_);
     done += put;
   }
   page.dirty = false;
@@ -298,7 +298,7 @@ void DirectRecordFile::extendOnDisk() {
   // Zero records after the last page written: the bytes that extending the
   // file adds read as zeros.
   if (diskSize_ >= size_) return;
-  if (::ftruncate(fd_, size_) != 0) throw RunTimeError(WriteFailureCode(errno), Statement::Write, name_);
+  if (::ftruncate(fd_, size_) != 0) throw RefusedWrite(errno, name_);
   diskSize_ = size_;
 }
 

@@ -62,19 +62,35 @@ std::string_view MessageForCode(int code) {
   return "run-time error";
 }
 
-RunTimeError::RunTimeError(int code, Statement statement, std::string unitName, std::source_location where)
+RunTimeError::RunTimeError(int code, Statement statement, std::string unitName, SourceLine where)
     : std::runtime_error(Describe(code, statement, unitName)),
       code_(code),
+      message_(MessageForCode(code)),
       statement_(statement),
       unitName_(std::move(unitName)),
       where_(where) {}
 
 RunTimeError RunTimeError::on(Statement statement, std::string unitName) const {
-  return RunTimeError(code_, statement, std::move(unitName), where_);
+  return RunTimeError(code_, statement, std::move(unitName), where_).withMessage(message_);
+}
+
+RunTimeError RunTimeError::withMessage(std::string_view message) const {
+  RunTimeError error(*this);
+  error.message_ = message;
+  return error;
 }
 
 int WriteFailureCode(int error) {
   return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
+}
+
+RunTimeError RefusedWrite(int error, std::string unitName, SourceLine where) {
+  const RunTimeError refused(WriteFailureCode(error), Statement::Write, std::move(unitName), where);
+  switch (error) {
+    case EFBIG: return refused.withMessage("write refused: file too large");
+    case EPIPE: return refused.withMessage("write refused: the output is no longer read");
+    default: return refused;
+  }
 }
 
 }  // namespace frame

@@ -2,7 +2,7 @@
 // bad field; a program's main turns it into the fatal error report.
 #pragma once
 
-#include <source_location>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +22,26 @@ std::string_view MessageForCode(int code);
 // full disk or a file-size limit, F6421 otherwise.
 int WriteFailureCode(int error);
 
+// The place of a statement in the source: its file and line, taken where the
+// call is written, as std::source_location gives it. Made from the compiler
+// built-ins that every compiler of the suite has, since the C++ library of
+// some (clang before 15 with libstdc++) has no usable <source_location>.
+class SourceLine {
+ public:
+  static constexpr SourceLine current(const char* file = __builtin_FILE(),
+                                      std::uint_least32_t line = __builtin_LINE()) noexcept {
+    return SourceLine(file, line);
+  }
+  constexpr SourceLine() noexcept = default;
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr std::uint_least32_t line() const noexcept { return line_; }
+
+ private:
+  constexpr SourceLine(const char* file, std::uint_least32_t line) noexcept : file_(file), line_(line) {}
+  const char* file_ = "";
+  std::uint_least32_t line_ = 0;
+};
+
 // A run-time error: the four-digit code of "F6415", the statement, the
 // name of the unit (file name, or "CON") and the source line that raised
 // it. Field errors are raised by the record reader with an empty unit name;
@@ -29,22 +49,33 @@ int WriteFailureCode(int error);
 class RunTimeError : public std::runtime_error {
  public:
   explicit RunTimeError(int code, Statement statement = Statement::Read, std::string unitName = {},
-                        std::source_location where = std::source_location::current());
+                        SourceLine where = SourceLine::current());
 
   int code() const { return code_; }
+  // The message line of the report: the code's own, or the more precise
+  // one that the error was raised with.
+  std::string_view message() const { return message_; }
   Statement statement() const { return statement_; }
   const std::string& unitName() const { return unitName_; }
-  const std::source_location& where() const { return where_; }
+  const SourceLine& where() const { return where_; }
 
   // The same error, attributed to a statement on a unit; raised where it was.
   RunTimeError on(Statement statement, std::string unitName) const;
+  // The same error with another message line.
+  RunTimeError withMessage(std::string_view message) const;
 
  private:
   int code_;
+  std::string_view message_;
   Statement statement_;
   std::string unitName_;
-  std::source_location where_;
+  SourceLine where_;
 };
+
+// A write that the system refused with error number `error`, on a unit: the
+// code of WriteFailureCode, and a message that says why where the code's
+// own does not (a file past the file-size limit, a pipe that nobody reads).
+RunTimeError RefusedWrite(int error, std::string unitName, SourceLine where = SourceLine::current());
 
 // Run-time error codes used in the suite.
 namespace code {

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "shared/vector_kernels.h"
 
 namespace frame::stiff {
 namespace {
@@ -158,62 +156,10 @@ using Matrix6x12 = std::array<Row12, 6>;
 
 // out[r][q] = the sum over k of a[r][k] x m[k][q], for rows r of a (a
 // multiple of three) and the 12 columns q, each sum rounded to 32 bits per
-// term, the terms in the order of k. The sums are formed side by side, term
-// k of every sum before term k + 1, so that they go through the machine's
-// vector lanes together; each sum sees the same terms in the same order as
-// on its own.
-#if defined(__x86_64__)
-// One term of four sums: sum + c x f, formed in double, rounded to 32 bits.
-__attribute__((target("avx"))) inline __m128 AddTerm(__m128 sum, __m256d c, __m256d f) {
-  return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(sum), _mm256_mul_pd(c, f)));
-}
-// Four columns at a time where the machine has AVX, three rows at once so
-// that nine sums are under way together: the same products and sums,
-// rounded the same way.
-__attribute__((target("avx"))) void RowsTimesMatrix(const std::array<float, 6>* a, std::size_t rows,
-                                                    const Matrix6x12& m, Row12* out) {
-  for (std::size_t r = 0; r + 3 <= rows; r += 3) {
-    __m128 s00 = _mm_setzero_ps(), s01 = s00, s02 = s00;
-    __m128 s10 = s00, s11 = s00, s12 = s00;
-    __m128 s20 = s00, s21 = s00, s22 = s00;
-    for (std::size_t k = 0; k < 6; ++k) {
-      const __m256d f0 = _mm256_cvtps_pd(_mm_loadu_ps(&m[k][0]));
-      const __m256d f1 = _mm256_cvtps_pd(_mm_loadu_ps(&m[k][4]));
-      const __m256d f2 = _mm256_cvtps_pd(_mm_loadu_ps(&m[k][8]));
-      const __m256d c0 = _mm256_set1_pd(a[r][k]);
-      const __m256d c1 = _mm256_set1_pd(a[r + 1][k]);
-      const __m256d c2 = _mm256_set1_pd(a[r + 2][k]);
-      s00 = AddTerm(s00, c0, f0);
-      s01 = AddTerm(s01, c0, f1);
-      s02 = AddTerm(s02, c0, f2);
-      s10 = AddTerm(s10, c1, f0);
-      s11 = AddTerm(s11, c1, f1);
-      s12 = AddTerm(s12, c1, f2);
-      s20 = AddTerm(s20, c2, f0);
-      s21 = AddTerm(s21, c2, f1);
-      s22 = AddTerm(s22, c2, f2);
-    }
-    _mm_storeu_ps(&out[r][0], s00);
-    _mm_storeu_ps(&out[r][4], s01);
-    _mm_storeu_ps(&out[r][8], s02);
-    _mm_storeu_ps(&out[r + 1][0], s10);
-    _mm_storeu_ps(&out[r + 1][4], s11);
-    _mm_storeu_ps(&out[r + 1][8], s12);
-    _mm_storeu_ps(&out[r + 2][0], s20);
-    _mm_storeu_ps(&out[r + 2][4], s21);
-    _mm_storeu_ps(&out[r + 2][8], s22);
-  }
-}
-__attribute__((target("default")))
-#endif
+// term, the terms in the order of k.
 void RowsTimesMatrix(const std::array<float, 6>* a, std::size_t rows, const Matrix6x12& m, Row12* out) {
-  for (std::size_t r = 0; r < rows; ++r) {
-    out[r] = {};
-    for (std::size_t k = 0; k < 6; ++k) {
-      const double c = a[r][k];
-      for (std::size_t q = 0; q < 12; ++q) out[r][q] = Round32(out[r][q] + c * m[k][q]);
-    }
-  }
+  static_assert(sizeof(std::array<float, 6>) == 6 * sizeof(float) && sizeof(Row12) == 12 * sizeof(float));
+  kernels::Kernels().memberProduct(a->data(), rows, m[0].data(), out->data());
 }
 
 // K = A x KB x A^T in two products: Q = KB x A^T, then K = A x Q.

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "shared/vector_kernels.h"
 #include "stiff/rigid_link.h"
 
 namespace frame::stiff {
@@ -70,48 +69,37 @@ void CheckCount(const char* what, std::int32_t count, std::int32_t capacity) {
   }
 }
 
-// The floating-point traps held while the check forms the members'
-// stiffness: a term beyond the 32-bit range, or an operation on one, is
-// found from the exception flags (status TermsOutOfRange) instead of
-// trapping in the element phase after half of the files are written. The
-// traps are as before when the check ends, however it ends. The flags stay
-// raised once raised, and the check stops at the first member that raises
-// one, so a flag seen after a member's forming is that member's.
-// FormMemberStiffness lies in another unit, so the forming cannot be moved
-// across the calls that hold, test and restore the traps. A stiffness formed
-// without an exception is the one the traps on would have given: the
-// element phase takes it as it is.
-class HeldTraps {
+// The floating-point traps held off while a computation whose results are
+// judged afterwards runs: a value beyond the 32-bit range becomes an
+// infinity or a NaN instead of trapping, and the caller decides from the
+// values themselves. The exception flags are not consulted: a compiler may
+// raise one in an operation whose result the code never uses. The traps are
+// as before when the scope ends, however it ends.
+class TrapsHeldOff {
  public:
-  HeldTraps() { std::feholdexcept(&traps_); }
-  ~HeldTraps() { std::fesetenv(&traps_); }
-  HeldTraps(const HeldTraps&) = delete;
-  HeldTraps& operator=(const HeldTraps&) = delete;
-  bool raised() const { return std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0; }
+  TrapsHeldOff() { std::feholdexcept(&traps_); }
+  ~TrapsHeldOff() { std::fesetenv(&traps_); }
+  TrapsHeldOff(const TrapsHeldOff&) = delete;
+  TrapsHeldOff& operator=(const TrapsHeldOff&) = delete;
 
  private:
   std::fenv_t traps_;
 };
 
-// One term of the support-displacement sums of n equations: s[i] - value x
-// K[i], formed in double and rounded to 32 bits, for each i.
-#if defined(__x86_64__)
-// Four equations at a time where the machine has AVX: the same products and
-// differences, rounded the same way, with the same flags.
-__attribute__((target("avx"))) void SubtractTerms(float* s, const float* K, std::size_t n, double value) {
-  const __m256d v = _mm256_set1_pd(value);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256d product = _mm256_mul_pd(v, _mm256_cvtps_pd(_mm_loadu_ps(K + i)));
-    _mm_storeu_ps(s + i, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(s + i)), product)));
-  }
-  for (; i < n; ++i) s[i] = static_cast<float>(static_cast<double>(s[i]) - value * static_cast<double>(K[i]));
+bool AllFinite(std::span<const float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
-__attribute__((target("default")))
-#endif
-void SubtractTerms(float* s, const float* K, std::size_t n, double value) {
-  for (std::size_t i = 0; i < n; ++i)
-    s[i] = static_cast<float>(static_cast<double>(s[i]) - value * static_cast<double>(K[i]));
+
+// Whether every value that a member's stiffness gives the later stages (its
+// axes and its 12 x 12 terms) is a finite 32-bit real. A term that went
+// beyond the range while it was formed is infinite, or NaN once an infinity
+// met a zero or another infinity, and stays so through the sums after it.
+bool FitsThe32BitRange(const FormedMemberStiffness& formed) {
+  if (!AllFinite(formed.R)) return false;
+  for (const auto& row : formed.K) {
+    if (!AllFinite(row)) return false;
+  }
+  return true;
 }
 
 std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
@@ -213,7 +201,11 @@ void ReadModelData(StiffnessStage& stage) {
 void ResolveAndCheckMembers(StiffnessStage& stage) {
   stage.formed.clear();
   stage.formed.reserve(stage.members.size());
-  const HeldTraps held;
+  // Each member is formed with the traps held off and judged by its terms,
+  // so that a member whose stiffness does not fit is refused before any
+  // scratch file gets a record. A stiffness that passes is the one the
+  // traps on would have given: the element phase takes it as it is.
+  const TrapsHeldOff held;
   for (StageMember& m : stage.members) {
     if (m.MJA == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
     if (m.MJB == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
@@ -236,7 +228,7 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
       throw ModelRejected(RefusalLine("MEMBER %d: Z-AXIS JOINT %d IS NOT IN KVMOD.NOD", m.MNO, m.JZ));
     }
     FormedMemberStiffness& formed = stage.formed.emplace_back(FormMemberStiffness(stage.memberData(m)));
-    if (formed.status == MemberStiffnessStatus::Formed && held.raised()) {
+    if (formed.status == MemberStiffnessStatus::Formed && !FitsThe32BitRange(formed)) {
       formed.status = MemberStiffnessStatus::TermsOutOfRange;
     }
     if (formed.status != MemberStiffnessStatus::Formed) {
@@ -418,10 +410,10 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   };
   // Every equation's sum takes the restrained equations in order. Formed
   // first in the file's record order, one running sum per equation (the
-  // same terms in the same order), with the traps held; a sum that
-  // overflows is formed again equation by equation with the traps on, so
-  // that the trap comes where it belongs, after the sums before it are
-  // written.
+  // same terms in the same order), with the traps held off; when a sum has
+  // left the 32-bit range (it is then infinite or NaN, and stays so), the
+  // sums are formed again equation by equation with the traps on, so that
+  // the trap comes where it belongs, after the sums before it are written.
   // The records of one restrained equation stand together, equation 1 to
   // NTOT, and are read as one column. A restrained equation whose
   // prescribed value is 0 changes no sum: each of its terms gives s - 0 x K
@@ -430,17 +422,18 @@ void SupportDisplacementLoads(StiffnessStage& stage) {
   // difference is minus zero only when s already is).
   std::vector<SupportLoadRecord> PDLOAD(static_cast<std::size_t>(NTOT), 0.0f);
   std::vector<float> column(static_cast<std::size_t>(NTOT));
-  std::fenv_t traps;
-  std::feholdexcept(&traps);
-  for (std::int32_t e = IR0; e <= NTOT; ++e) {
-    const std::int32_t r = e - IR0 + 1;
-    const float value = stage.PVAL[static_cast<std::size_t>(r - 1)];
-    if (value == 0.0f) continue;
-    smr.readFloats(SupportStiffnessRecord(1, r, NTOT), column);
-    SubtractTerms(PDLOAD.data(), column.data(), column.size(), value);
+  {
+    const TrapsHeldOff held;
+    const kernels::KernelSet& kernel = kernels::Kernels();
+    for (std::int32_t e = IR0; e <= NTOT; ++e) {
+      const std::int32_t r = e - IR0 + 1;
+      const float value = stage.PVAL[static_cast<std::size_t>(r - 1)];
+      if (value == 0.0f) continue;
+      smr.readFloats(SupportStiffnessRecord(1, r, NTOT), column);
+      kernel.subtractTerms(PDLOAD.data(), column.data(), column.size(), value);
+    }
   }
-  const bool outOfRange = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO) != 0;
-  std::fesetenv(&traps);
+  const bool outOfRange = !AllFinite(PDLOAD);
   for (std::int32_t i = 1; i <= NTOT; ++i) {
     SupportLoadRecord s = PDLOAD[static_cast<std::size_t>(i - 1)];
     if (outOfRange) {

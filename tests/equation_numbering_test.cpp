@@ -302,6 +302,14 @@ TEST(BandProfile, NoFreeEquationUnderTraps) {
     EXPECT_TRUE(s.rows.empty());
     EXPECT_EQ(s.DENS, 0.0f);
   }
+  {
+    // (-6 + 1.0) x -6 / 2.0 = 15, no row: 1 - 0 / 15.
+    SCOPED_TRACE("NEQ -6: one joint fixed twice");
+    const Scheme s = RunScheme(1, {{1, {1, 2, 3, 4, 5, 6}}, {1, {1, 2, 3, 4, 5, 6}}}, {}, 0);
+    EXPECT_EQ(s.numbering.NEQ, -6);
+    EXPECT_TRUE(s.rows.empty());
+    EXPECT_EQ(s.DENS, 1.0f);
+  }
 }
 
 // The envelope closed row by row as defined: each row reached raises every

@@ -93,6 +93,10 @@ TEST(KvstiffEndings, ConsoleThatRefusesItsWritesEndsLikeARefusedWrite) {
   const Case cases[] = {
       {StandardOutput::Full, "\r\nrun-time error F6422: WRITE(CON)\r\n- write refused: disk full\r\n"},
       {StandardOutput::Closed, "\r\nrun-time error F6421: WRITE(CON)\r\n- write refused: access denied\r\n"},
+      // A closed pipe, as when the reader of `KVSTIFF | head` has gone: the
+      // same refusal, not a silent end by the pipe's signal.
+      {StandardOutput::Unread,
+       "\r\nrun-time error F6421: WRITE(CON)\r\n- write refused: the output is no longer read\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
@@ -147,7 +151,7 @@ TEST(KvstiffEndings, FileSizeLimitRefusesTheWriteOfTheFileThatPassesIt) {
   const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "\r\nrun-time error F6422: WRITE(KVTMP.EST)\r\n- write refused: disk full\r\n");
+  EXPECT_EQ(run.err, "\r\nrun-time error F6422: WRITE(KVTMP.EST)\r\n- write refused: file too large\r\n");
   EXPECT_EQ(FileBytes(kElementStiffnessFile).size(), 4096u);
   EXPECT_FALSE(FileUnit::exists(kAnalysisCountsFile));
 }

@@ -156,7 +156,10 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
 
 // The stage's check with the traps on, as in the program: two joints 1e-7
 // apart and an E of 1e38 overflow on the axial term already. The overflow is
-// found from the flags, the member refused, and the traps are on again.
+// found from the terms, which hold an infinity, the member refused, and the
+// traps are on again. The verdict is the terms', not the exception flags':
+// an axial term beyond the range that a release at end 1 takes out again
+// leaves every stored term finite, and the member is formed.
 TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
   testing::FloatingPointTraps traps;
   testing::QuietUnits quiet;
@@ -180,6 +183,17 @@ TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
   } catch (const ModelRejected& refusal) {
     EXPECT_STREQ(refusal.what(), "MEMBER 7: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE");
   }
+  EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
+
+  // E AREA / L = 1e38 x AREA / 1e-7 is beyond the range, the bending terms
+  // with IY = IZ = 1e-30 are not.
+  stage.sections[0].IY = stage.sections[0].IZ = stage.sections[0].IX = 1e-30f;
+  member.IPIN1 = 100;
+  stage.members = {member};
+  ResolveAndCheckMembers(stage);
+  ASSERT_EQ(stage.formed.size(), 1u);
+  EXPECT_EQ(stage.formed[0].status, MemberStiffnessStatus::Formed);
+  EXPECT_EQ(stage.formed[0].K[0][0], 0.0f);
   EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
 }
 

@@ -286,12 +286,14 @@ TEST(KvverifyErrorList, MoreRestraintEntriesThanDegreesOfFreedomMakeTheActiveMat
   model.restraints = {Restraint(1), Restraint(1)};
   Save(model);
   ASSERT_EQ(RunBuiltProgram("KVVERIFY").status, 0);
-  // NEQ = 6 - 12 = -6: the size test divides by a negative count.
+  // NEQ = 6 - 12 = -6: the size test divides by a negative count. The
+  // density's triangle is (-6 + 1.0) x -6 / 2.0 = 15 and the sum of no row
+  // 0: 1 - 0 / 15.
   EXPECT_EQ(Between(ErrorList(), "", kLoads),
             Lines({"", "     ACTIVE DOF =    -6", "     TOTAL DOF =     6", "     BANDWIDTH =     0",
                    "     STANDARD MEMBERS =     0", "     RIGID END MEMBERS =     0", "     RIGID LINKS =     0",
                    "     ZERO LENGTH ELEMENTS =     0", "     ACTIVE STIFFNESS ENTRIES =     0",
-                   "     INACTIVE STIFFNESS ENTRIES =    72", "     PROBLEM DENSITY FOR SOLUTION =   .0000", "",
+                   "     INACTIVE STIFFNESS ENTRIES =    72", "     PROBLEM DENSITY FOR SOLUTION =  1.0000", "",
                    "     ACTIVE MATRIX TOO LARGE"}));
 }
 

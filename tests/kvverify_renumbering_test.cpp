@@ -174,7 +174,9 @@ void ExpectSameReport(const std::string& before, const std::string& after) {
     }
   }
   for (std::string y; std::getline(b, y);) lines.emplace_back("(no line)", y);
-  for (const auto& [x, y] : lines) {
+  for (const auto& line : lines) {
+    const std::string& x = line.first;
+    const std::string& y = line.second;
     const bool bandDependent = std::any_of(kBandLines.begin(), kBandLines.end(),
                                            [&](const char* label) { return x.find(label) != std::string::npos; });
     if (bandDependent) continue;

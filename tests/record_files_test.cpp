@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -355,6 +356,12 @@ TEST_F(UnitsTest, OpenRules) {
   EXPECT_EQ(FileBytes("KVTMP.EST"), "old");
   EXPECT_RUN_TIME_ERROR(units.open(4, "KVMOD.XYZ", OpenStatus::Old), code::kFileMissing);
   EXPECT_FALSE(FileUnit::exists("KVMOD.XYZ"));
+  // A directory in a model file's place cannot be read: refused as access
+  // denied, whether the file is asked for as existing or not.
+  std::filesystem::create_directory("KVMOD.MEM");
+  EXPECT_RUN_TIME_ERROR(units.open(4, "KVMOD.MEM", OpenStatus::Old), code::kAccessDenied);
+  EXPECT_RUN_TIME_ERROR(units.open(4, "KVMOD.MEM"), code::kAccessDenied);
+  EXPECT_RUN_TIME_ERROR(units.open(4, "KVMOD.MEM", OpenStatus::New), code::kFileExists);
   units.open(4, "KVMOD.GEN");  // UNKNOWN creates a missing file, empty
   EXPECT_TRUE(FileUnit::exists("KVMOD.GEN"));
   EXPECT_FALSE(units.text(4).readRecord().has_value());

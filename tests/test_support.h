@@ -129,6 +129,7 @@ enum class StandardOutput {
   Captured,  // a file, read back into ProgramRun::out or ProgramRun::err
   Full,      // the device that refuses every write as the disk being full
   Closed,    // no descriptor at all
+  Unread,    // a pipe whose reading end is already closed
 };
 
 // How a built program is started besides its standard input.
@@ -161,6 +162,13 @@ inline ProgramRun RunBuiltProgram(const std::string& name, const std::string& in
         case StandardOutput::Captured: connect(file, O_WRONLY | O_CREAT | O_TRUNC, fd); break;
         case StandardOutput::Full: connect("/dev/full", O_WRONLY, fd); break;
         case StandardOutput::Closed: ::close(fd); break;
+        case StandardOutput::Unread: {
+          int ends[2];
+          if (::pipe(ends) != 0 || ::dup2(ends[1], fd) < 0) ::_exit(126);
+          ::close(ends[0]);
+          ::close(ends[1]);
+          break;
+        }
       }
     };
     connect(".stdin", O_RDONLY, STDIN_FILENO);

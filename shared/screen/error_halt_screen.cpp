@@ -49,7 +49,7 @@ std::string ModuleName(std::string_view program) {
   return name;
 }
 
-std::string HaltAddress(const std::source_location& where) {
+std::string HaltAddress(const SourceLine& where) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(SourceNumber(where.file_name())),
                 static_cast<unsigned>(where.line() & 0xFFFF));

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -23,7 +22,7 @@ std::string ModuleName(std::string_view program);
 
 // The place of a statement as four and four upper-case hexadecimal digits:
 // its source file and its line.
-std::string HaltAddress(const std::source_location& where);
+std::string HaltAddress(const SourceLine& where);
 
 // The report line: CR LF, text, " in module ", the module name,
 // " at address ", the address, CR LF.
