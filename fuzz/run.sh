@@ -49,9 +49,14 @@ if ! cxx=$(find_clang); then
   exit 1
 fi
 cc=${cxx/clang++/clang}
-echo "fuzz build with $cxx"
-CC=$cc CXX=$cxx cmake -S "$top" -B "$build" -DFRAME_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target record_fuzz model_fuzz -j "$jobs"
+mkdir -p "$build"
+if ! { CC=$cc CXX=$cxx cmake -S "$top" -B "$build" -DFRAME_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+  cmake --build "$build" --target record_fuzz model_fuzz -j "$jobs"; } >"$build/build.log" 2>&1; then
+  echo "the fuzz build with $cxx failed ($build/build.log):"
+  grep -E -A 5 'error|Error' "$build/build.log" | head -n 60
+  exit 1
+fi
+echo "built with $cxx in $build"
 
 # Seeds of the record layouts: a layout line, then record lines.
 corpus=$build/record-corpus
@@ -101,12 +106,22 @@ for example in "$top"/examples/*/; do
   } >"$models/seed-$name-model"
 done
 
+# Each target's output goes to its log; one line says how it went, and a
+# crash is shown with the end of the log and the input that caused it.
 status=0
 for target in record_fuzz model_fuzz; do
   corpus_of=$corpus
   [ $target = model_fuzz ] && corpus_of=$models
-  echo "fuzzing $target for $seconds s"
-  "$build/fuzz/$target" "$corpus_of" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-    -artifact_prefix="$build/$target-" -print_final_stats=1 || status=1
+  log=$build/$target.log
+  if "$build/fuzz/$target" "$corpus_of" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -artifact_prefix="$build/$target-" -print_final_stats=1 >"$log" 2>&1; then
+    runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$log")
+    coverage=$(grep -Eo 'cov: [0-9]+' "$log" | tail -n 1)
+    echo "$target: ${runs:-done}, ${coverage:-cov: ?}, no fault found ($log)"
+  else
+    echo "$target: FAULT FOUND ($log):"
+    grep -E -A 40 '^==[0-9]+==ERROR|runtime error|deadly signal|Test unit written' "$log" | head -n 80
+    status=1
+  fi
 done
 exit $status

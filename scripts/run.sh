@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the analysis stages that exist, in the order of an
-# analysis run, on an example model (default: spaceframe) in a scratch
-# directory; then lists the files they wrote. run.sh [example]
+# The run command: builds the suite and starts its menu KVMENU.
+#   run.sh               on the space frame example, in a new scratch directory
+#   run.sh EXAMPLE       on another example (cantilever, portal, spaceframe)
+#   run.sh DIRECTORY     in a model directory of one's own, made when it does
+#                        not exist; an empty one starts with the data entry
+# An argument that is not an example's name is a directory. What the build
+# needs and the machine lacks is installed when running as root on Debian,
+# and otherwise named with the line that installs it.
 set -euo pipefail
-# shellcheck source=scripts/example_run.sh
-source "$(dirname "$0")/example_run.sh"
-prepare_example_run run "${1:-}"
-for stage in KVSTIFF KVLOADS KVELIM KVFORCES; do
-  # Every stage runs even when an earlier one failed, as in the menu's run.
-  [ -x "$top/build/$stage" ] && { "$top/build/$stage" || true; }
-done
-echo
-echo "Files in $work:"
-ls -l "$work"
-if [ -f "$work/KVSTIFF.OUT" ]; then
-  echo
-  echo "The report: $work/KVSTIFF.OUT"
+# shellcheck source=scripts/suite.sh
+source "$(dirname "$0")/suite.sh"
+build_suite || exit 1
+choose_directory "${1:-}"
+
+if [ -t 1 ]; then
+  size=$(stty size 2>/dev/null || echo "25 80")
+  if [ "${size% *}" -lt 25 ] || [ "${size#* }" -lt 80 ]; then
+    echo "The menu needs a terminal of at least 80 x 25; this one is ${size#* } x ${size% *}."
+    exit 1
+  fi
 fi
+
+# COMSPEC unset: the menu runs KVCMD, our interpreter beside it, which finds
+# the suite's programs in its own directory.
+cd "$work"
+status=0
+env -u COMSPEC "$top/build/KVMENU" || status=$?
+echo
+echo "The model, the report KVSTIFF.OUT and the printer file PRINTER.SPL are in $work"
+exit "$status"
