@@ -22,10 +22,11 @@ if [ -t 1 ]; then
 fi
 
 # COMSPEC unset: the menu runs KVCMD, our interpreter beside it, which finds
-# the suite's programs in its own directory.
+# the suite's programs in its own directory; the search path names that
+# directory first as well, for the commands started from there.
 cd "$work"
 status=0
-env -u COMSPEC "$top/build/KVMENU" || status=$?
+env -u COMSPEC PATH="$top/build:$PATH" "$top/build/KVMENU" || status=$?
 echo
 echo "The model, the report KVSTIFF.OUT and the printer file PRINTER.SPL are in $work"
 exit "$status"
