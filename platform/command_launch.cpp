@@ -45,13 +45,19 @@ class IgnoreTerminalSignals {
 }
 }  // namespace
 
+std::string OwnDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return self.parent_path().string();
+}
+
 std::string CommandInterpreter() {
   const char* comspec = std::getenv("COMSPEC");
   if (comspec != nullptr && *comspec != '\0') return comspec;
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::string(kOwnInterpreter);
-  return (self.parent_path() / kOwnInterpreter).string();
+  const std::string own = OwnDirectory();
+  if (own.empty()) return std::string(kOwnInterpreter);
+  return (std::filesystem::path(own) / kOwnInterpreter).string();
 }
 
 void RunCommandInterpreter(const std::string& interpreter, std::string_view commandText) {

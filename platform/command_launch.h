@@ -12,6 +12,10 @@ namespace frame::platform {
 // The file name of our own command interpreter program.
 inline constexpr std::string_view kOwnInterpreter = "KVCMD";
 
+// The directory of the running program's file (where the suite is
+// installed); empty when it cannot be told.
+std::string OwnDirectory();
+
 // The interpreter to run: the value of COMSPEC when it is set and not empty,
 // otherwise our own interpreter in the directory of the running program.
 std::string CommandInterpreter();

@@ -34,10 +34,17 @@ bool MenuShown(const VirtualScreen& s) {
 }
 
 // The menu in a scratch directory, with stand-in programs in "bin" that note
-// their names in "log" and write one line on the screen.
+// their names in "log" and write one line on the screen. The menu and our
+// interpreter are installed in "bin" too: the interpreter takes the suite's
+// programs from its own directory.
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directory("bin"); }
+  void SetUp() override {
+    fs::create_directory("bin");
+    for (const char* program : {"KVMENU", "KVCMD"}) {
+      fs::copy_file(std::string(FRAME_BIN_DIR) + "/" + program, fs::path("bin") / program);
+    }
+  }
 
   void StandIn(const std::string& name, const std::string& more = {}) {
     const std::string path = "bin/" + name;
@@ -49,7 +56,7 @@ class MenuTest : public ::testing::Test {
 
   void Start(std::vector<std::string> environment = {}) {
     environment.insert(environment.begin(), {"PATH=" + SearchPath(), "COMSPEC", "TERM=xterm"});
-    session_ = std::make_unique<PtySession>(std::string(FRAME_BIN_DIR) + "/KVMENU", environment);
+    session_ = std::make_unique<PtySession>((dir_.path() / "bin/KVMENU").string(), environment);
     ASSERT_TRUE(WaitForMenuOnItem(1)) << screen().dump();
   }
 
@@ -382,7 +389,8 @@ TEST_F(MenuTest, AClosedTerminalEndsTheMenu) {
 // With the standard streams redirected there is no terminal to wait at.
 TEST(KvmenuRedirected, TheErrorHaltReportGoesToTheFileWithoutAKeyWait) {
   ScratchDirectory dir;
-  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "2");
+  // Item 5, then 2: the report that is not there.
+  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "52");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_search(
       run.out, std::regex("\r\nFile not found in module KVMENU   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
