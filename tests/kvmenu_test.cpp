@@ -145,19 +145,20 @@ TEST_F(MenuTest, VokRunsOnExitWhenItIsThere) {
   EXPECT_EQ(Log(), "VOK\n");
 }
 
-TEST_F(MenuTest, TheAnalysisRunsEveryStageAndDeletesTheScratchFiles) {
-  // The first stage fails, the second is missing; the others still run.
-  StandIn("KVSTIFF", "echo x > KVTMP.G2\necho x > KVTMP.EST\nexit 1\n");
+TEST_F(MenuTest, TheAnalysisRunsEveryStageInOrderAndDeletesTheScratchFiles) {
+  StandIn("KVSTIFF", "echo x > KVTMP.G2\necho x > KVTMP.EST\n");
+  StandIn("KVLOADS");
   StandIn("KVELIM", "echo x > KVTMP.STO\n");
-  StandIn("KVFORCES");
+  StandIn("KVFORCES", "echo REPORT > KVSTIFF.OUT\n");
   WriteFile("KVMOD.GEN", "kept");
   Start();
   Type("3");
   ASSERT_TRUE(WaitForRunEnd()) << screen().dump();
-  EXPECT_EQ(Log(), "KVSTIFF\nKVELIM\nKVFORCES\n");
+  EXPECT_EQ(Log(), "KVSTIFF\nKVLOADS\nKVELIM\nKVFORCES\n");
   for (const char* gone : {"KVTMP.G2", "KVTMP.EST", "KVTMP.STO"}) EXPECT_FALSE(fs::exists(gone)) << gone;
   EXPECT_TRUE(fs::exists("KVMOD.GEN"));
-  EXPECT_NE(session_->transcript().find("Bad command or file name"), std::string::npos);
+  EXPECT_EQ(FileBytes("KVSTIFF.OUT"), "REPORT\n");
+  EXPECT_FALSE(screen().holds("hit any key"));
   // Not drawn again: columns 79 and 80 of the message rows still show the
   // background, item 3 is plain again and item 1 is highlighted.
   const VirtualScreen& s = screen();
@@ -168,6 +169,29 @@ TEST_F(MenuTest, TheAnalysisRunsEveryStageAndDeletesTheScratchFiles) {
   StandIn("KVENTRY");
   Type("\r");
   ASSERT_TRUE(session_->waitUntil([&](const VirtualScreen&) { return Log().find("KVENTRY") != std::string::npos; }));
+}
+
+TEST_F(MenuTest, TheAnalysisStopsAtTheFirstStageThatFailsAndStillDeletesTheScratchFiles) {
+  // The stand-in notes a report still there when it starts.
+  StandIn("KVSTIFF", "test -e KVSTIFF.OUT && echo STALE >> log\necho x > KVTMP.G2\necho x > KVTMP.EST\nexit 1\n");
+  StandIn("KVLOADS");
+  StandIn("KVELIM");
+  StandIn("KVFORCES");
+  WriteFile("KVSTIFF.OUT", "THE REPORT OF AN EARLIER RUN\r\n");
+  Start();
+  Type("3");
+  ASSERT_TRUE(session_->waitForText("KVSTIFF ended with exit status 1 - hit any key for the menu")) << screen().dump();
+  EXPECT_TRUE(screen().holds("KVSTIFF RAN"));
+  session_->settle(500);
+  EXPECT_TRUE(screen().holds("KVSTIFF ended with exit status 1 - hit any key for the menu"));
+  Type(" ");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) {
+    return MenuShown(s) && HighlightedItems(s) == std::vector<int>{1} && !s.holds("KVSTIFF");
+  })) << screen().dump();
+  EXPECT_EQ(Log(), "KVSTIFF\n");
+  for (const char* gone : {"KVTMP.G2", "KVTMP.EST", "KVSTIFF.OUT"}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  // Drawn again: the message rows show the background.
+  for (int row = 19; row <= 23; ++row) EXPECT_EQ(screen().text(row, 1, 2), "\u2588\u2588") << row;
 }
 
 TEST_F(MenuTest, ProgramsWriteFromRowTwenty) {
@@ -256,6 +280,7 @@ TEST_F(MenuTest, TheErrorListInPagesOfTwentyLines) {
 }
 
 TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
+  StandIn("KVVERIFY");
   WriteFile("ERRORS.FEA", "");
   Start();
   Type("\x1b[B\r");
@@ -265,6 +290,7 @@ TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
 }
 
 TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
+  StandIn("KVVERIFY");
   WriteFile("ERRORS.FEA", NumberedLines(1, 19) + std::string(400, 'W') + "\r\n");
   Start();
   Type("2");
@@ -281,6 +307,7 @@ TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
 }
 
 TEST_F(MenuTest, AMissingErrorListStopsTheMenuWithFileNotFound) {
+  StandIn("KVVERIFY");
   Start();
   Type("2");
   ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen().dump();
