@@ -183,7 +183,10 @@ AfterItem RunAnalysis(MainMenuState& state) {
     ClearMessageRows(state.screen);
     if (!ranThrough) break;
   }
-  const bool deleted = RunCommand(state, kDeleteScratchFiles);
+  // After a stage that failed, and was shown, the deletion may well find
+  // nothing to delete: that is not shown as a failure of its own.
+  const bool deleted =
+      ranThrough ? RunCommand(state, kDeleteScratchFiles) : ShellCommand(state, kDeleteScratchFiles).succeeded();
   ClearMessageRows(state.screen);
   return RedrawUnless(ranThrough && deleted, AfterItem::ChooseAgain);
 }

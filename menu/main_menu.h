@@ -50,7 +50,8 @@ AfterItem DataEntryItem(MainMenuState& state);
 AfterItem CheckModelItem(MainMenuState& state);
 // The analysis run: the report of an earlier run removed, then the four
 // analysis stages, each followed by ClearMessageRows, up to the first one
-// that fails; then the deletion of their scratch files in every case.
+// that fails; then the deletion of their scratch files in every case (its
+// own failure shown only after a run that went through).
 AfterItem RunAnalysis(MainMenuState& state);
 AfterItem PlotItem(MainMenuState& state);
 // The view/print sub-menu: hard copy, screen, or none.

@@ -40,8 +40,9 @@ std::string ReadGraphicsLine(GraphicsScreen& screen, GraphicsDisplay& display);
 // cleared screen; it is then written as a picture file in the current
 // directory, stem plus its number in the run ("KVPLOT01.PNG", "KVPLOT02.PNG",
 // ...), replacing a file of that name. The terminal shows the name of the
-// last picture written and the text rows 7 to 30 of the graphics screen, so
-// that the questions can be answered over a plain terminal.
+// picture of the drawing on the screen, if any, and the text rows 7 to 30
+// of the graphics screen, so that the questions can be answered over a
+// plain terminal.
 class HeadlessDisplay : public GraphicsDisplay {
  public:
   HeadlessDisplay(Keyboard& keyboard, std::ostream& terminal, std::string stem);
