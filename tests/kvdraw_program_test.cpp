@@ -272,7 +272,7 @@ class PlotWindow {
       : display_(x.name()),
         env_("DISPLAY=" + x.name() + " "),
         session_(std::string(FRAME_BIN_DIR) + "/KVDRAW", {"DISPLAY=" + x.name()}) {
-    window_ = FirstLine(env_ + "timeout 10 xdotool search --sync --name KVDRAW");
+    window_ = FirstLine(env_ + "timeout 10 xdotool search --sync --onlyvisible --name KVDRAW");
     if (!window_.empty()) xdotool("windowfocus --sync " + window_);
   }
 
