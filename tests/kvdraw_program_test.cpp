@@ -3,6 +3,7 @@
 // terminal shows them, and the window backend under Xvfb against a
 // screenshot.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,22 +197,32 @@ std::string FirstLine(const std::string& command) {
 // An X server of our own for one test, ended by its process id.
 class VirtualDisplay {
  public:
+  // The server picks a display number nobody uses and writes it to the
+  // pipe once it takes clients, so that tests running side by side never
+  // meet on one display.
   VirtualDisplay() {
-    for (int n = 91; n < 99 && pid_ < 0; ++n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        const std::string display = ":" + std::to_string(n);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      pid_ = pid;
-      name_ = ":" + std::to_string(n);
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
     }
+    ::close(ready[1]);
+    pid_ = pid;
+    std::string number;
+    for (;;) {
+      pollfd p{ready[0], POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char c;
+      if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
+      number.push_back(c);
+    }
+    ::close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -407,7 +418,7 @@ TEST(KvdrawProgram, ClosingTheWindowEndsThePlot) {
     if (std::string(keys) == "2") EXPECT_TRUE(plot.shows(drawing));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(plot.close());
-    EXPECT_EQ(plot.terminal().waitForExit(), 0);
+    EXPECT_EQ(plot.terminal().waitForExit(), 0) << plot.terminal().transcript();
     EXPECT_FALSE(plot.terminal().transcript().find("Hit any key") != std::string::npos);
     EXPECT_NE(plot.terminal().modes().c_lflag & ECHO, 0u);
   }

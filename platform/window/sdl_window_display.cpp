@@ -12,7 +12,6 @@
 
 #include "platform/graphics_display.h"
 #include "platform/text_cells.h"
-#include "shared/run_time_error.h"
 
 namespace frame::platform {
 
@@ -33,6 +32,9 @@ class ForeignFloatingPoint {
  private:
   int traps_;
 };
+
+// How long the key wait sleeps between looks at the window's events.
+constexpr Uint32 kPollMs = 10;
 
 class WindowDisplay : public GraphicsDisplay {
  public:
@@ -97,8 +99,12 @@ class WindowDisplay : public GraphicsDisplay {
     ForeignFloatingPoint traps;
     present();
     for (;;) {
+      // Polled, not waited for: SDL's wait wakes itself with a message to
+      // the window from a second connection, which can reach the server
+      // after a closed window is destroyed and end the program with an X
+      // error instead of its normal end.
       SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) throw RunTimeError(frame::code::kEndOfFile, Statement::Read, "CON");
+      while (SDL_PollEvent(&event) == 0) SDL_Delay(kPollMs);
       switch (event.type) {
         case SDL_QUIT: throw WindowClosed{};
         case SDL_WINDOWEVENT:
