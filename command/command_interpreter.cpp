@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "platform/command_launch.h"
 #include "platform/printer_device.h"
 #include "shared/run_time_error.h"
 #include "shared/screen/error_halt_screen.h"
@@ -46,6 +47,13 @@ std::vector<std::string> Words(std::string_view text) {
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool IsCurrentDirectory(const std::string& directory) {
+  struct stat here {
+  }, there{};
+  return ::stat(".", &here) == 0 && ::stat(directory.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
+         here.st_ino == there.st_ino;
 }
 
 void Say(std::ostream& out, std::string_view text) { out << text << kLineEnd << std::flush; }
@@ -179,18 +187,24 @@ int TypeFile(const std::string& name, const std::string& target, std::ostream& o
   return 0;
 }
 
-std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath) {
+std::optional<std::string> FindProgram(std::string_view name, std::string_view ownDirectory,
+                                       std::string_view searchPath) {
   if (!IsPlainName(name)) return std::nullopt;
   const std::string file(name);
-  if (IsExecutableFile("./" + file)) return "./" + file;
+  if (!ownDirectory.empty()) {
+    const std::string path = std::string(ownDirectory) + "/" + file;
+    if (IsExecutableFile(path)) return path;
+  }
   std::size_t start = 0;
   while (start <= searchPath.size()) {
     std::size_t end = searchPath.find(':', start);
     if (end == std::string_view::npos) end = searchPath.size();
-    const std::string_view directory = searchPath.substr(start, end - start);
-    // An empty entry would mean the current directory, looked at already.
-    if (!directory.empty()) {
-      const std::string path = std::string(directory) + "/" + file;
+    const std::string directory(searchPath.substr(start, end - start));
+    // An empty or relative entry names a place in the current directory,
+    // and an entry may name the current directory itself: the model
+    // directory's files are never run.
+    if (!directory.empty() && directory.front() == '/' && !IsCurrentDirectory(directory)) {
+      const std::string path = directory + "/" + file;
       if (IsExecutableFile(path)) return path;
     }
     start = end + 1;
@@ -218,7 +232,8 @@ int InterpreterMain(const std::vector<std::string>& args, std::ostream& out) {
     case CommandKind::Type: return TypeFile(command.words[1], command.target, out);
     case CommandKind::Program: {
       const char* path = std::getenv("PATH");
-      const std::optional<std::string> program = FindProgram(command.words[0], path != nullptr ? path : "");
+      const std::optional<std::string> program =
+          FindProgram(command.words[0], platform::OwnDirectory(), path != nullptr ? path : "");
       if (!program) break;
       std::string name = command.words[0];
       char* argv[] = {name.data(), nullptr};

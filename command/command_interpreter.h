@@ -1,7 +1,9 @@
 // KVCMD, the suite's own command interpreter: it understands what the menu
 // sends and nothing more. A program by its bare name, without arguments
-// (looked for in the current directory, then along the search path), "DEL" of a wildcard
-// pattern in the current directory, "TYPE" of a file to the screen or the
+// (looked for in the interpreter's own directory, where the suite is
+// installed, then along the search path, never in the current directory,
+// which holds the model), "DEL" of a wildcard pattern in the current
+// directory, "TYPE" of a file to the screen or the
 // printer, and "CLS". Any other command is answered as an unknown one; no
 // command ever reaches a system shell.
 #pragma once
@@ -47,9 +49,12 @@ int DeleteFiles(std::string_view pattern, std::ostream& out);
 int TypeFile(const std::string& name, const std::string& target, std::ostream& out);
 
 // The program file for a bare name: an executable plain file of that name
-// in the current directory, else in the directories of searchPath (a list
-// separated by ":"). Nothing for a name with a path in it.
-std::optional<std::string> FindProgram(std::string_view name, std::string_view searchPath);
+// in ownDirectory (when not empty), else in the directories of searchPath (a
+// list separated by ":"). The current directory is never searched: empty and
+// relative entries of searchPath are passed over, and so is an entry that
+// names the current directory. Nothing for a name with a path in it.
+std::optional<std::string> FindProgram(std::string_view name, std::string_view ownDirectory,
+                                       std::string_view searchPath);
 
 // The interpreter: args are its arguments after its own name ("/C" and the
 // command line, which may come as several arguments). Starts a program in

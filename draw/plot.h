@@ -69,11 +69,13 @@ class PlotRefusal : public std::runtime_error {
 
 // The run state of one plot run.
 struct PlotState {
-  PlotState(platform::TextScreen& textScreen, platform::Keyboard& keys, platform::GraphicsDisplay& graphicsDisplay,
+  PlotState(platform::TextScreen& textScreen, platform::KeySource& keys, platform::GraphicsDisplay& graphicsDisplay,
             std::ostream& terminalOut);
 
+  // The text screen of the menu and its keys: the terminal's, or those of
+  // the display's window.
   platform::TextScreen& text;
-  platform::Keyboard& keyboard;
+  platform::KeySource& keyboard;
   platform::GraphicsDisplay& display;
   std::ostream& terminal;
   platform::GraphicsScreen screen;
@@ -100,12 +102,17 @@ struct PlotState {
 };
 
 // The program: the terminal, the keyboard and the display of the process.
+// With a window the whole screen is the window's, and the terminal shows
+// one line that says so.
 void PlotMain(FileUnit& units);
+// The line on the terminal while the plot is in its window.
+inline constexpr std::string_view kInWindowLine = "KVDRAW: THE PLOT IS IN ITS OWN WINDOW";
 // The error halt of KVDRAW on the text screen, for its program frame.
 void ErrorHaltScreenEnding(FileUnit& units, const RunTimeError& error);
 // The whole run over a state: the problem size, then the menu loop until
-// item 6. A run-time error on the plot screen ends it with the error halt
-// written there; one on the text screen is raised to the program frame.
+// item 6 or the closing of the window. A run-time error on the plot screen,
+// or on a text screen in the window, ends it with the error halt written
+// there; one on the terminal's text screen is raised to the program frame.
 void RunPlot(PlotState& state);
 
 // The header rows and items of the plot's menu.

@@ -8,6 +8,7 @@
 
 #include "draw/plot.h"
 #include "platform/terminal.h"
+#include "platform/text_cells.h"
 #include "shared/screen/error_halt_screen.h"
 
 namespace frame::draw {
@@ -24,11 +25,15 @@ std::string Number(float value) {
   return text;
 }
 
-// The error halt on the plot screen: the report written there; on the
-// terminal one key, read from the display, as on the text screen. With the
-// output redirected the report goes to the output too.
-void GraphicsErrorHalt(PlotState& state, const RunTimeError& error) {
-  platform::GraphicsScreen& screen = state.screen;
+// Whether the screen is the display's window, which is its own keyboard.
+bool InWindow(const PlotState& state) { return state.display.textCells() != nullptr; }
+
+// The error halt on the plot screen, or on the text screen in the window:
+// the report written there, then one key read from the display, as on the
+// terminal's text screen. With the output redirected the report goes to the
+// output too, and without a window the halt waits for no key then.
+template <typename Screen, typename ReadKey>
+void ErrorHaltOn(PlotState& state, Screen& screen, const RunTimeError& error, ReadKey readKey) {
   const std::string report = ErrorHaltReport(kProgram, error);
   screen.lineEnd();
   screen.write(report.substr(2, report.size() - 4));
@@ -36,23 +41,33 @@ void GraphicsErrorHalt(PlotState& state, const RunTimeError& error) {
   if (!platform::IsConsole()) {
     state.terminal << report;
     state.terminal.flush();
-    return;
+    if (!InWindow(state)) return;
   }
   screen.lineEnd();
   screen.write("Hit any key to return to system");
   std::this_thread::sleep_for(kHaltPause);
   state.display.discardTyped();
   try {
-    state.display.readKey(screen);
+    readKey();
   } catch (const RunTimeError&) {
     // The keyboard has gone: nothing more to wait for.
+  } catch (const platform::WindowClosed&) {
+    // The window has gone with it.
   }
+}
+
+void GraphicsErrorHalt(PlotState& state, const RunTimeError& error) {
+  ErrorHaltOn(state, state.screen, error, [&] { return state.display.readKey(state.screen); });
+}
+
+void WindowTextErrorHalt(PlotState& state, const RunTimeError& error) {
+  ErrorHaltOn(state, state.text, error, [&] { return state.keyboard.readKey(); });
 }
 }  // namespace
 
 float Coordinate(const Joint& joint, int axis) { return axis == 1 ? joint.X : axis == 2 ? joint.Y : joint.Z; }
 
-PlotState::PlotState(platform::TextScreen& textScreen, platform::Keyboard& keys,
+PlotState::PlotState(platform::TextScreen& textScreen, platform::KeySource& keys,
                      platform::GraphicsDisplay& graphicsDisplay, std::ostream& terminalOut)
     : text(textScreen),
       keyboard(keys),
@@ -200,11 +215,17 @@ void RunPlot(PlotState& state) {
       }
     }
   } catch (const RunTimeError& error) {
-    if (!state.graphicsMode) throw;
+    if (!state.graphicsMode && !InWindow(state)) throw;
     state.jointFile.reset();
     state.memberFile.reset();
-    GraphicsErrorHalt(state, error);
+    if (state.graphicsMode) {
+      GraphicsErrorHalt(state, error);
+    } else {
+      WindowTextErrorHalt(state, error);
+    }
     return;
+  } catch (const platform::WindowClosed&) {
+    // Closing the window ends the plot as its exit item does.
   }
   state.jointFile.reset();
   state.memberFile.reset();
@@ -212,13 +233,26 @@ void RunPlot(PlotState& state) {
 }
 
 void PlotMain(FileUnit&) {
+  platform::Keyboard keyboard;
+  const std::unique_ptr<platform::GraphicsDisplay> display =
+      platform::OpenGraphicsDisplay(keyboard, std::cout, kProgram, "KVPLOT");
+  if (platform::TextCells* cells = display->textCells()) {
+    // The window is the whole screen; the terminal says so on its line,
+    // takes no keys while the plot runs (it echoes none) and keeps none
+    // of those typed at it for whatever runs after the plot.
+    std::cout << kInWindowLine << "\r\n";
+    std::cout.flush();
+    platform::EnterKeyMode();
+    platform::TextScreen text(*cells);
+    PlotState state(text, *display->textKeys(), *display, std::cout);
+    RunPlot(state);
+    keyboard.discardTyped();
+    return;
+  }
   // The terminal comes back in its own modes at the end of the process,
   // after an error halt too.
   platform::EnterKeyMode();
   platform::TextScreen text(std::cout);
-  platform::Keyboard keyboard;
-  const std::unique_ptr<platform::GraphicsDisplay> display =
-      platform::OpenGraphicsDisplay(keyboard, std::cout, kProgram, "KVPLOT");
   PlotState state(text, keyboard, *display, std::cout);
   RunPlot(state);
 }

@@ -1,7 +1,12 @@
 // The main menu's loop and its items.
 #include "menu/main_menu.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "platform/command_launch.h"
 #include "platform/device_errors.h"
@@ -43,6 +48,20 @@ struct CommandHandOver {
   CommandHandOver() { platform::LeaveKeyMode(); }
   ~CommandHandOver() { platform::EnterKeyMode(); }
 };
+
+// The pause before the key that follows a failed command: keys typed for
+// the command before it are not taken for the key.
+constexpr auto kFailurePause = std::chrono::milliseconds(300);
+
+constexpr const char* kReport = "KVSTIFF.OUT";
+
+const char* const kAnalysisStages[] = {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"};
+constexpr std::string_view kDeleteScratchFiles = "DEL KVTMP.*";
+
+// A command that failed in a way the user did not ask for.
+bool Failed(const platform::CommandEnding& ending) { return !ending.succeeded() && !ending.interrupted(); }
+
+AfterItem RedrawUnless(bool succeeded, AfterItem otherwise) { return succeeded ? otherwise : AfterItem::Redraw; }
 }  // namespace
 
 MenuDefinition MainMenuDefinition() {
@@ -63,14 +82,56 @@ void ClearMessageRows(platform::TextScreen& screen) {
   screen.locate(kCommandRow, 1);
 }
 
-void ShellCommand(MainMenuState& state, std::string_view command) {
+namespace {
+platform::CommandEnding RunHandedOver(MainMenuState& state, std::string_view command, bool reportFailure) {
   if (command.size() > kMaxCommandLength) {
     throw RunTimeError(platform::code::kIllegalFunctionCall, Statement::Open, std::string(command));
   }
   const std::string interpreter = platform::CommandInterpreter();
   state.screen.flush();
   CommandHandOver handOver;
-  platform::RunCommandInterpreter(interpreter, command);
+  const platform::CommandEnding ending = platform::RunCommandInterpreter(interpreter, command);
+  if (reportFailure && Failed(ending)) {
+    // Below what the command wrote, with the whole screen still free to
+    // scroll: the line never covers the command's last words.
+    state.screen.lineEnd();
+    state.screen.colour(colour::kBrightWhite, colour::kBlue);
+    state.screen.write(CommandFailureLine(command, ending));
+    state.screen.flush();
+  }
+  return ending;
+}
+}  // namespace
+
+platform::CommandEnding ShellCommand(MainMenuState& state, std::string_view command) {
+  return RunHandedOver(state, command, false);
+}
+
+std::string CommandFailureLine(std::string_view command, const platform::CommandEnding& ending) {
+  std::string line(command);
+  if (ending.signal != 0) {
+    line += " ended by signal " + std::to_string(ending.signal);
+  } else {
+    line += " ended with exit status " + std::to_string(ending.status);
+  }
+  return line + " - hit any key for the menu";
+}
+
+bool RunCommand(MainMenuState& state, std::string_view command) {
+  const platform::CommandEnding ending = RunHandedOver(state, command, true);
+  if (Failed(ending)) {
+    std::this_thread::sleep_for(kFailurePause);
+    state.keyboard.discardTyped();
+    state.keyboard.readKey();
+  }
+  return ending.succeeded();
+}
+
+void RemoveEarlierReport() {
+  if (::unlink(kReport) == 0 || errno == ENOENT) return;
+  const int error = errno;
+  const bool denied = error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == EBUSY;
+  throw RunTimeError(denied ? code::kAccessDenied : platform::code::kDeviceIoError, Statement::Close, kReport);
 }
 
 void ShowTextFile(MainMenuState& state, const std::string& name) {
@@ -100,21 +161,40 @@ void ShowTextFile(MainMenuState& state, const std::string& name) {
   file.close();
 }
 
-void DataEntryItem(MainMenuState& state) { ShellCommand(state, "KVENTRY"); }
-
-void CheckModelItem(MainMenuState& state) {
-  ShellCommand(state, "KVVERIFY");
-  ShowTextFile(state, "ERRORS.FEA");
+AfterItem DataEntryItem(MainMenuState& state) {
+  RunCommand(state, "KVENTRY");
+  return AfterItem::Redraw;
 }
 
-void RunAnalysis(MainMenuState& state) {
-  for (const char* command : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES", "DEL KVTMP.*"}) {
-    ShellCommand(state, command);
+AfterItem CheckModelItem(MainMenuState& state) {
+  // An error list that a failed check did not finish, or one left by an
+  // earlier check, is not shown as this check's.
+  if (RunCommand(state, "KVVERIFY")) ShowTextFile(state, "ERRORS.FEA");
+  return AfterItem::Redraw;
+}
+
+AfterItem RunAnalysis(MainMenuState& state) {
+  // A report left by an earlier run would be taken for this run's.
+  RemoveEarlierReport();
+  bool ranThrough = true;
+  for (const char* stage : kAnalysisStages) {
+    // The later stages could only fail on the files this one did not write.
+    ranThrough = RunCommand(state, stage);
     ClearMessageRows(state.screen);
+    if (!ranThrough) break;
   }
+  // After a stage that failed, and was shown, the deletion may well find
+  // nothing to delete: that is not shown as a failure of its own.
+  const bool deleted =
+      ranThrough ? RunCommand(state, kDeleteScratchFiles) : ShellCommand(state, kDeleteScratchFiles).succeeded();
+  ClearMessageRows(state.screen);
+  return RedrawUnless(ranThrough && deleted, AfterItem::ChooseAgain);
 }
 
-void PlotItem(MainMenuState& state) { ShellCommand(state, "KVDRAW"); }
+AfterItem PlotItem(MainMenuState& state) {
+  RunCommand(state, "KVDRAW");
+  return AfterItem::Redraw;
+}
 
 AfterItem ViewPrintMenu(MainMenuState& state) {
   platform::TextScreen& screen = state.screen;
@@ -133,7 +213,7 @@ AfterItem ViewPrintMenu(MainMenuState& state) {
   }
   switch (choice) {
     case 1:
-      ShellCommand(state, "TYPE KVSTIFF.OUT>PRN");
+      RunCommand(state, "TYPE KVSTIFF.OUT>PRN");
       ClearMessageRows(screen);
       return AfterItem::Redraw;
     case 2: ShowTextFile(state, "KVSTIFF.OUT"); return AfterItem::Redraw;
@@ -147,6 +227,8 @@ AfterItem ViewPrintMenu(MainMenuState& state) {
 }
 
 void ExitItem(MainMenuState& state) {
+  // The menu ends: an outside command that fails or is missing has nothing
+  // to come back to.
   ShellCommand(state, "VOK");
   ShellCommand(state, "CLS");
 }
@@ -154,13 +236,10 @@ void ExitItem(MainMenuState& state) {
 bool RunItem(MainMenuState& state, int item, AfterItem& after) {
   after = AfterItem::Redraw;
   switch (item) {
-    case 1: DataEntryItem(state); break;
-    case 2: CheckModelItem(state); break;
-    case 3:
-      RunAnalysis(state);
-      after = AfterItem::ChooseAgain;
-      break;
-    case 4: PlotItem(state); break;
+    case 1: after = DataEntryItem(state); break;
+    case 2: after = CheckModelItem(state); break;
+    case 3: after = RunAnalysis(state); break;
+    case 4: after = PlotItem(state); break;
     case 5: after = ViewPrintMenu(state); break;
     default: ExitItem(state); return false;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_launch.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "shared/file_unit.h"
@@ -42,12 +43,17 @@ void ErrorHaltScreenEnding(FileUnit& units, const RunTimeError& error);
 // Runs the item chosen; false once the program is to end (item 6).
 bool RunItem(MainMenuState& state, int item, AfterItem& after);
 
-void DataEntryItem(MainMenuState& state);
-void CheckModelItem(MainMenuState& state);
-// The four analysis stages and the deletion of their scratch files, each
-// followed by ClearMessageRows; every one runs whatever the one before did.
-void RunAnalysis(MainMenuState& state);
-void PlotItem(MainMenuState& state);
+// Items 1 to 4 return what comes after them: the whole screen drawn again
+// after a command that failed.
+AfterItem DataEntryItem(MainMenuState& state);
+// The error list is shown only after a model check that ended well.
+AfterItem CheckModelItem(MainMenuState& state);
+// The analysis run: the report of an earlier run removed, then the four
+// analysis stages, each followed by ClearMessageRows, up to the first one
+// that fails; then the deletion of their scratch files in every case (its
+// own failure shown only after a run that went through).
+AfterItem RunAnalysis(MainMenuState& state);
+AfterItem PlotItem(MainMenuState& state);
 // The view/print sub-menu: hard copy, screen, or none.
 AfterItem ViewPrintMenu(MainMenuState& state);
 void ExitItem(MainMenuState& state);
@@ -57,8 +63,19 @@ void ExitItem(MainMenuState& state);
 void ShowTextFile(MainMenuState& state, const std::string& name);
 // Blanks the message rows 19 to 23 and puts the cursor at row 20, column 1.
 void ClearMessageRows(platform::TextScreen& screen);
-// Runs a command through the command interpreter and waits for it to end.
-// A command text longer than 124 characters raises "Illegal function call".
-void ShellCommand(MainMenuState& state, std::string_view command);
+// Runs a command through the command interpreter, waits for it to end and
+// returns how it ended. A command text longer than 124 characters raises
+// "Illegal function call".
+platform::CommandEnding ShellCommand(MainMenuState& state, std::string_view command);
+// ShellCommand, and when the command fails (an exit status other than 0, or
+// a signal other than the user's Ctrl-C or Ctrl-\), what it wrote stays on
+// the screen and one line below it names the command and asks for a key.
+// Returns whether the command succeeded.
+bool RunCommand(MainMenuState& state, std::string_view command);
+// The line that names a failed command.
+std::string CommandFailureLine(std::string_view command, const platform::CommandEnding& ending);
+// Removes the report of an earlier analysis run; a report that cannot be
+// removed raises RunTimeError.
+void RemoveEarlierReport();
 
 }  // namespace frame::menu

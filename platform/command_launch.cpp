@@ -45,16 +45,24 @@ class IgnoreTerminalSignals {
 }
 }  // namespace
 
+std::string OwnDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return self.parent_path().string();
+}
+
 std::string CommandInterpreter() {
   const char* comspec = std::getenv("COMSPEC");
   if (comspec != nullptr && *comspec != '\0') return comspec;
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::string(kOwnInterpreter);
-  return (self.parent_path() / kOwnInterpreter).string();
+  const std::string own = OwnDirectory();
+  if (own.empty()) return std::string(kOwnInterpreter);
+  return (std::filesystem::path(own) / kOwnInterpreter).string();
 }
 
-void RunCommandInterpreter(const std::string& interpreter, std::string_view commandText) {
+bool CommandEnding::interrupted() const { return signal == SIGINT || signal == SIGQUIT; }
+
+CommandEnding RunCommandInterpreter(const std::string& interpreter, std::string_view commandText) {
   std::string slashC = "/C";
   std::string command(commandText);
   std::vector<char*> argv = {const_cast<char*>(interpreter.c_str()), slashC.data(), command.data(), nullptr};
@@ -79,8 +87,16 @@ void RunCommandInterpreter(const std::string& interpreter, std::string_view comm
   if (error != 0) CannotStart(error, interpreter);
 
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return {};
   }
+  CommandEnding ending;
+  if (WIFSIGNALED(status)) {
+    ending.signal = WTERMSIG(status);
+  } else if (WIFEXITED(status)) {
+    ending.status = WEXITSTATUS(status);
+  }
+  return ending;
 }
 
 }  // namespace frame::platform

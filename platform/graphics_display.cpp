@@ -60,7 +60,9 @@ void HeadlessDisplay::showOnTerminal(const GraphicsScreen& screen) {
   std::string out = "\x1b[0m\x1b[2J\x1b[H";
   if (!PictureFilesBuilt()) {
     out += "PLOT: NO PICTURE FILES IN THIS BUILD";
-  } else if (!lastPicture_.empty()) {
+  } else if (wroteDrawing_ && writtenDrawing_ == screen.drawing()) {
+    // Only the drawing on the screen is named: a cleared screen (the first
+    // question of a section series, the angle questions) shows no picture.
     out += "PLOT: " + lastPicture_;
   }
   int colour = -1;

@@ -15,6 +15,12 @@
 
 namespace frame::platform {
 
+class TextCells;
+
+// Raised by a window's key wait when the user closes the window: the program
+// ends as by its exit item.
+struct WindowClosed {};
+
 class GraphicsDisplay {
  public:
   virtual ~GraphicsDisplay() = default;
@@ -24,10 +30,17 @@ class GraphicsDisplay {
   virtual void enterTextMode() = 0;
   // Shows the screen as it stands and waits for the next key. Raises
   // RunTimeError F6501 on "CON" when the keyboard has gone (the end of a
-  // redirected input, a closed window).
+  // redirected input), WindowClosed when the window is closed.
   virtual KeyEvent readKey(const GraphicsScreen& screen) = 0;
   // Discards every key typed so far and not yet taken.
   virtual void discardTyped() = 0;
+
+  // A display that is the program's whole screen (a window) holds the text
+  // screen as well, and its keys are those of the text screen too: they show
+  // the cells and wait for a key in the window. Null where the text screen
+  // and its keys are the terminal's.
+  virtual TextCells* textCells() { return nullptr; }
+  virtual KeySource* textKeys() { return nullptr; }
 };
 
 // Reads one line typed on the graphics screen: each character echoed at the
@@ -40,8 +53,9 @@ std::string ReadGraphicsLine(GraphicsScreen& screen, GraphicsDisplay& display);
 // cleared screen; it is then written as a picture file in the current
 // directory, stem plus its number in the run ("KVPLOT01.PNG", "KVPLOT02.PNG",
 // ...), replacing a file of that name. The terminal shows the name of the
-// last picture written and the text rows 7 to 30 of the graphics screen, so
-// that the questions can be answered over a plain terminal.
+// picture of the drawing on the screen, if any, and the text rows 7 to 30
+// of the graphics screen, so that the questions can be answered over a
+// plain terminal.
 class HeadlessDisplay : public GraphicsDisplay {
  public:
   HeadlessDisplay(Keyboard& keyboard, std::ostream& terminal, std::string stem);
@@ -73,7 +87,10 @@ bool WindowBackendBuilt();
 
 // The display of a program: a window titled title when DISPLAY is set, the
 // window backend is built and the window opens; the headless display
-// otherwise.
+// otherwise. The window is the whole screen of the program: the text screen,
+// the graphics screen and every key are in it. A key held down is one key
+// event (the repeats of the keyboard are not taken), and every key typed,
+// however fast, is taken in turn.
 std::unique_ptr<GraphicsDisplay> OpenGraphicsDisplay(Keyboard& keyboard, std::ostream& terminal, std::string_view title,
                                                      std::string pictureStem);
 

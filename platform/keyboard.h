@@ -62,17 +62,27 @@ class KeyBytes {
 // Escape key itself.
 KeyEvent DecodeKey(KeyBytes& bytes);
 
+// Where a screen takes its key events from: the keyboard of the terminal,
+// or a window.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key event.
+  virtual KeyEvent readKey() = 0;
+  // Discards every key typed so far and not yet taken.
+  virtual void discardTyped() = 0;
+};
+
 // The keyboard on a file descriptor (standard input in the programs). The
 // terminal's single-key mode is set by platform/terminal.h.
-class Keyboard : public KeyBytes {
+class Keyboard : public KeyBytes, public KeySource {
  public:
   explicit Keyboard(int fd = 0) : fd_(fd) {}
   // Waits for the next key event. At the end of the input (a closed
   // terminal, the end of a redirected input) raises RunTimeError F6501 on
   // "CON": the read meets the end of its file.
-  KeyEvent readKey();
-  // Discards every key typed so far and not yet taken.
-  void discardTyped();
+  KeyEvent readKey() override;
+  void discardTyped() override;
 
   int next(int waitMs) override;
   void putBack(int byte) override { pending_ = byte; }

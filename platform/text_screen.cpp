@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/device_errors.h"
+#include "platform/text_cells.h"
 
 namespace frame::platform {
 
@@ -23,25 +24,54 @@ std::string ColourSequence(int foreground, int background) {
   return "\x1b[0;" + std::to_string(f) + ";" + std::to_string(b) + "m";
 }
 
-void TextScreen::locate(int row, int column) { out_ << "\x1b[" << row << ';' << column << 'H'; }
+void TextScreen::locate(int row, int column) {
+  if (cells_ != nullptr) {
+    cells_->locate(row, column);
+    return;
+  }
+  *out_ << "\x1b[" << row << ';' << column << 'H';
+}
 
 void TextScreen::colour(int foreground, int background) {
   foreground_ = foreground & 15;
   background_ = background & 15;
-  out_ << ColourSequence(foreground_, background_);
+  if (cells_ != nullptr) {
+    cells_->colour(foreground_, background_);
+    return;
+  }
+  *out_ << ColourSequence(foreground_, background_);
 }
 
-void TextScreen::write(std::string_view text) { out_ << Cp437ToUtf8(text); }
+void TextScreen::write(std::string_view text) {
+  if (cells_ != nullptr) {
+    cells_->write(text);
+    return;
+  }
+  *out_ << Cp437ToUtf8(text);
+}
 
-void TextScreen::lineEnd() { out_ << "\r\n"; }
+void TextScreen::lineEnd() {
+  if (cells_ != nullptr) {
+    cells_->lineEnd();
+    return;
+  }
+  *out_ << "\r\n";
+}
 
-void TextScreen::clear() { out_ << "\x1b[2J\x1b[H"; }
+void TextScreen::clear() {
+  if (cells_ != nullptr) {
+    cells_->clear();
+    return;
+  }
+  *out_ << "\x1b[2J\x1b[H";
+}
 
 void TextScreen::flush() {
-  out_.flush();
-  if (out_.good()) return;
+  if (cells_ != nullptr) return;
+  out_->flush();
+  if (out_->good()) return;
   const int error = errno;
-  out_.clear();
+  out_->clear();
   if (error == EIO) throw RunTimeError(code::kDeviceIoError, Statement::Write, "CON");
   throw RefusedWrite(error, "CON");
 }

@@ -26,12 +26,17 @@ inline constexpr int kBrightWhite = 15;
 // mix in.
 std::string ColourSequence(int foreground, int background);
 
+class TextCells;
+
+// The text screen on a terminal, written as escape sequences to a stream, or
+// held as cells that a window draws.
 class TextScreen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
-  explicit TextScreen(std::ostream& out) : out_(out) {}
+  explicit TextScreen(std::ostream& out) : out_(&out) {}
+  explicit TextScreen(TextCells& cells) : cells_(&cells) {}
 
   // Puts the cursor at row, column (from 1).
   void locate(int row, int column);
@@ -50,11 +55,13 @@ class TextScreen {
   void clear();
 
   // Sends what is written to the terminal. A refused write raises
-  // RunTimeError on "CON".
+  // RunTimeError on "CON". Cells are drawn by their display when it next
+  // waits for a key.
   void flush();
 
  private:
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;
+  TextCells* cells_ = nullptr;
   int foreground_ = colour::kLightGrey;
   int background_ = colour::kBlack;
 };

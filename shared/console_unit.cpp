@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "shared/console_colours.h"
 #include "shared/run_time_error.h"
 
 namespace frame {
@@ -12,14 +13,43 @@ namespace frame {
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kCtrlZ = 0x1A;
+// The clear of the whole screen; a terminal leaves the cursor where it was,
+// the console put it home.
+constexpr std::string_view kClearScreen = "\x1b[2J";
+constexpr std::string_view kCursorHome = "\x1b[H";
+
+// Whether a text holds a colour sequence: ESC "[", parameters, "m".
+bool SetsColours(std::string_view text) {
+  for (std::size_t at = text.find("\x1b["); at != std::string_view::npos; at = text.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+    if (end < text.size() && text[end] == 'm') return true;
+  }
+  return false;
+}
 }  // namespace
 
-ConsoleUnit::ConsoleUnit(std::ostream& out, std::istream& in) : out_(out), in_(in) {}
+ConsoleUnit::ConsoleUnit(std::ostream& out, std::istream& in, bool terminal)
+    : out_(out), in_(in), terminal_(terminal) {}
+
+void ConsoleUnit::put(std::string_view text) {
+  if (!terminal_) {
+    out_ << text;
+    return;
+  }
+  if (SetsColours(text)) NoteTerminalColours();
+  for (std::size_t clear = text.find(kClearScreen); clear != std::string_view::npos; clear = text.find(kClearScreen)) {
+    const std::size_t end = clear + kClearScreen.size();
+    out_ << text.substr(0, end) << kCursorHome;
+    text.remove_prefix(end);
+  }
+  out_ << text;
+}
 
 void ConsoleUnit::write(std::string_view record, bool promptEnd) {
   if (promptEnd_) {
     // The record continues the prompt's line, its first character included.
-    out_ << record;
+    put(record);
     promptEnd_ = false;
   } else {
     const char control = record.empty() ? ' ' : record.front();
@@ -34,7 +64,7 @@ void ConsoleUnit::write(std::string_view record, bool promptEnd) {
         if (lineOpen_) out_ << kLineEnd;
         break;
     }
-    if (!record.empty()) out_ << record.substr(1);
+    if (!record.empty()) put(record.substr(1));
   }
   lineOpen_ = true;
   promptEnd_ = promptEnd;

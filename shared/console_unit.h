@@ -17,7 +17,10 @@ class ConsoleUnit {
   // A typed line holds at most this many characters, its line end included.
   static constexpr std::size_t kLineBuffer = 132;
 
-  ConsoleUnit(std::ostream& out, std::istream& in);
+  // terminal tells that out is a terminal: a clear of the screen then also
+  // puts the cursor home, as the console's clear did, and colours set there
+  // are reset at the program's end (console_colours.h).
+  ConsoleUnit(std::ostream& out, std::istream& in, bool terminal = false);
 
   // Writes one screen record. The first character is the `LineControl`
   // unless the previous record ended with a `PromptEnd`; promptEnd tells
@@ -41,9 +44,13 @@ class ConsoleUnit {
   // A write that the system refused ends like a refused write to a file:
   // F6422 when the device is full, F6421 otherwise, on "CON".
   void checkWritten();
+  // Writes the text of a record, on a terminal with the cursor home after
+  // each clear of the screen.
+  void put(std::string_view text);
 
   std::ostream& out_;
   std::istream& in_;
+  bool terminal_ = false;
   bool lineOpen_ = false;
   bool promptEnd_ = false;
 };

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <new>
 
+#include "shared/console_colours.h"
+
 namespace frame {
 
 namespace {
@@ -88,6 +90,7 @@ void OnFloatingPointTrap(int, siginfo_t* info, void*) {
   const std::size_t length = FormatTrapReport(nn, report);
   ssize_t ignored = ::write(STDERR_FILENO, report, length);
   (void)ignored;
+  ResetTerminalColours();
   ::_exit(128 + nn);
 }
 
@@ -232,6 +235,7 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
       // as on any other run-time error: with their halt and status 0.
       EndOnError(frame, units, RunTimeError(nn == kMemoryExhausted ? code::kNoMemory : code::kArithmeticFault), err);
       std::fflush(nullptr);
+      ResetTerminalColours();
       ::_exit(0);
     }
     if (nn == kMemoryExhausted) {
@@ -243,6 +247,7 @@ int RunProgram(const ProgramFrame& frame, FileUnit& units, const ProgramBody& bo
       err.flush();
     }
     std::fflush(nullptr);
+    ResetTerminalColours();
     ::_exit(nn == kMemoryExhausted ? 1 : 128 + nn);
   }
   // The landing is valid only while this run lasts, however it ends.
@@ -263,7 +268,15 @@ int RunProgram(const ProgramFrame& frame, const ProgramBody& body) {
   std::signal(SIGPIPE, SIG_IGN);
   std::set_new_handler(OnMemoryExhausted);
   EnableFloatingPointTraps();
-  ConsoleUnit console(std::cout, std::cin);
+  // Colours the console set on a terminal are reset at the end, after
+  // everything else the program writes.
+  struct ResetColours {
+    ~ResetColours() {
+      std::cout.flush();
+      ResetTerminalColours();
+    }
+  } resetColours;
+  ConsoleUnit console(std::cout, std::cin, ::isatty(STDOUT_FILENO) == 1);
   FileUnit units(console);
   try {
     return RunProgram(frame, units, body, std::cerr);

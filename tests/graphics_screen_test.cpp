@@ -1,16 +1,22 @@
 // The graphics screen: the world window's pixels, solid lines, text cells
 // with the 8 x 16 glyphs, scrolling, the read-back of a point, and the
-// free-format numbers and line input the plot reads with.
+// free-format numbers and line input the plot reads with; the text screen
+// held as cells for the plot's window, against what a terminal shows.
 #include "platform/graphics_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "draw/plot.h"
+#include "platform/cp437.h"
 #include "platform/font_8x16.h"
 #include "platform/graphics_display.h"
+#include "platform/text_cells.h"
 #include "shared/screen/free_format_file.h"
+#include "shared/screen/menu_screen.h"
 #include "tests/kvdraw_support.h"
+#include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 
 namespace frame::platform {
@@ -146,6 +152,70 @@ TEST(GraphicsScreen, PointReadsThePixelAWorldPointFallsOn) {
   EXPECT_EQ(screen.point(250.5, 125.5), 12);  // the same pixel
   EXPECT_EQ(screen.point(255, 125), 0);
   EXPECT_EQ(screen.point(-10, 125), 0);  // outside
+}
+
+// The plot's menu drawn into cells holds, cell by cell, the characters and
+// colours that a terminal shows for the same menu written as escape
+// sequences; the cells' picture has each glyph in its colours, row 1 at the
+// top.
+TEST(TextCells, TheMenuInCellsIsTheMenuATerminalShows) {
+  Keyboard noKeys(-1);
+  std::ostringstream out;
+  TextScreen terminal(out);
+  MenuScreen(terminal, noKeys, draw::PlotMenuDefinition()).draw();
+  frame::testing::VirtualScreen shown;
+  shown.feed(out.str());
+  TextCells cells;
+  TextScreen window(cells);
+  MenuScreen(window, noKeys, draw::PlotMenuDefinition()).draw();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ColouredCell& cell = cells.cell(row, column);
+      const frame::testing::ScreenCell& seen = shown.cell(row, column);
+      ASSERT_EQ(Cp437ToUnicode(static_cast<unsigned char>(cell.character)), seen.ch) << row << "," << column;
+      ASSERT_EQ(cell.foreground, seen.foreground) << row << "," << column;
+      ASSERT_EQ(cell.background, seen.background) << row << "," << column;
+    }
+  }
+  std::vector<std::uint8_t> pixels;
+  DrawTextCells(cells, pixels);
+  ASSERT_EQ(pixels.size(), 640u * 480);
+  // Row 7, column 26: the blank before "1" in the highlight, 9 on 7; the
+  // "1" at column 27 in the font's glyph.
+  EXPECT_EQ(pixels[static_cast<std::size_t>(6 * 16 * 640 + 25 * 8)], 7);
+  const auto& one = kFont8x16['1'];
+  for (int r = 0; r < 16; ++r) {
+    for (int b = 0; b < 8; ++b) {
+      const bool on = (one[static_cast<std::size_t>(r)] & (0x80 >> b)) != 0;
+      EXPECT_EQ(pixels[static_cast<std::size_t>((6 * 16 + r) * 640 + 26 * 8 + b)], on ? 9 : 7) << r << "," << b;
+    }
+  }
+  for (std::size_t i = 400 * 640; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0) << i;
+}
+
+TEST(TextCells, ColumnEightyWrapsOnlyWhenMoreFollowsAndRowTwentyFiveScrolls) {
+  TextCells cells;
+  cells.locate(24, 1);
+  cells.colour(15, 1);
+  cells.write(std::string(80, 'A'));
+  EXPECT_EQ(cells.cursorRow(), 24);
+  EXPECT_EQ(cells.cursorColumn(), 80);
+  cells.write("B");
+  EXPECT_EQ(cells.cell(25, 1).character, 'B');
+  cells.locate(1, 1);
+  cells.write("TOP");
+  cells.locate(25, 80);
+  cells.write("CD");
+  // The screen moved up by one row: row 24 holds what row 25 held.
+  EXPECT_EQ(cells.cell(24, 1).character, 'B');
+  EXPECT_EQ(cells.cell(24, 80).character, 'C');
+  EXPECT_EQ(cells.cell(25, 1).character, 'D');
+  EXPECT_EQ(cells.cell(23, 1).character, 'A');
+  EXPECT_NE(cells.cell(1, 1).character, 'T');
+  cells.clear();
+  EXPECT_EQ(cells.cell(12, 40), (ColouredCell{' ', 15, 1}));
+  EXPECT_EQ(cells.cursorRow(), 1);
+  EXPECT_EQ(cells.cursorColumn(), 1);
 }
 
 TEST(FreeFormatNumbers, TheNumberAtTheStartOfAField) {

@@ -3,6 +3,7 @@
 // terminal shows them, and the window backend under Xvfb against a
 // screenshot.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,16 @@
 #include "draw/plot.h"
 #include "platform/picture_file.h"
 #include "platform/printer_device.h"
+#include "platform/text_cells.h"
 #include "tests/kvdraw_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 
 #if FRAME_HAVE_PNG
 #include <png.h>
+#endif
+#if FRAME_TEST_HAVE_X11
+#include <X11/Xlib.h>
 #endif
 
 namespace frame::draw {
@@ -32,16 +37,17 @@ using frame::testing::ScratchDirectory;
 using testing::PlotRun;
 using testing::WriteModel;
 
-// The picture of a screen as red, green and blue bytes.
-std::vector<std::uint8_t> Rgb(const platform::GraphicsScreen& screen) {
+// The picture of a screen's colour numbers as red, green and blue bytes.
+std::vector<std::uint8_t> Rgb(const std::vector<std::uint8_t>& pixels) {
   std::vector<std::uint8_t> rgb;
-  for (const std::uint8_t c : screen.pixels()) {
+  for (const std::uint8_t c : pixels) {
     rgb.push_back(platform::kPalette[c].red);
     rgb.push_back(platform::kPalette[c].green);
     rgb.push_back(platform::kPalette[c].blue);
   }
   return rgb;
 }
+std::vector<std::uint8_t> Rgb(const platform::GraphicsScreen& screen) { return Rgb(screen.pixels()); }
 
 // A PNG file's pixels as red, green and blue bytes; empty when it cannot
 // be read or is not 640 x 480.
@@ -191,22 +197,32 @@ std::string FirstLine(const std::string& command) {
 // An X server of our own for one test, ended by its process id.
 class VirtualDisplay {
  public:
+  // The server picks a display number nobody uses and writes it to the
+  // pipe once it takes clients, so that tests running side by side never
+  // meet on one display.
   VirtualDisplay() {
-    for (int n = 91; n < 99 && pid_ < 0; ++n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        const std::string display = ":" + std::to_string(n);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      pid_ = pid;
-      name_ = ":" + std::to_string(n);
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
     }
+    ::close(ready[1]);
+    pid_ = pid;
+    std::string number;
+    for (;;) {
+      pollfd p{ready[0], POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) break;
+      char c;
+      if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
+      number.push_back(c);
+    }
+    ::close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -221,70 +237,193 @@ class VirtualDisplay {
   std::string name_;
 };
 
-TEST(KvdrawProgram, TheWindowShowsTheDrawingUnderXvfb) {
-  if (!platform::WindowBackendBuilt()) GTEST_SKIP() << "built without SDL2: no window backend";
-  if (!platform::PictureFilesBuilt()) GTEST_SKIP() << "built without libpng: the screenshot cannot be read";
-  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no window test";
+// The plot's menu as the window draws it: the text screen in 80 x 25 cells
+// of the 8 x 16 font.
+std::vector<std::uint8_t> MenuPicture() {
+  platform::TextCells cells;
+  platform::TextScreen text(cells);
+  platform::Keyboard noKeys(-1);
+  MenuScreen menu(text, noKeys, PlotMenuDefinition());
+  menu.draw();
+  std::vector<std::uint8_t> pixels;
+  platform::DrawTextCells(cells, pixels);
+  return Rgb(pixels);
+}
+
+// Asks the window to close, as a window manager does when its close box is
+// clicked; false when no message could be sent.
+bool CloseWindow(const std::string& display, const std::string& window) {
+#if FRAME_TEST_HAVE_X11
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = std::stoul(window);
+  message.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, message.xclient.window, False, NoEventMask, &message) != 0;
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent;
+#else
+  (void)display;
+  (void)window;
+  return false;
+#endif
+}
+
+// KVDRAW on a terminal of its own with a window on an X server of our own;
+// keys typed into the window with xdotool, the window read back as a
+// screenshot.
+class PlotWindow {
+ public:
+  explicit PlotWindow(const VirtualDisplay& x)
+      : display_(x.name()),
+        env_("DISPLAY=" + x.name() + " "),
+        session_(std::string(FRAME_BIN_DIR) + "/KVDRAW", {"DISPLAY=" + x.name()}) {
+    window_ = FirstLine(env_ + "timeout 10 xdotool search --sync --onlyvisible --name KVDRAW");
+    if (!window_.empty()) xdotool("windowfocus --sync " + window_);
   }
-  std::vector<std::uint8_t> expected;
+
+  bool opened() const { return !window_.empty(); }
+  frame::testing::PtySession& terminal() { return session_; }
+  bool close() { return CloseWindow(display_, window_); }
+
+  void xdotool(const std::string& arguments) {
+    std::system((env_ + "timeout 10 xdotool " + arguments + " > /dev/null 2>&1").c_str());
+  }
+
+  // Waits until the window shows the picture; false when it does not
+  // within five seconds.
+  bool shows(const std::vector<std::uint8_t>& picture) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::system((env_ + "timeout 10 import -window " + window_ + " shot.png > /dev/null 2>&1").c_str());
+      shot_ = ReadPng("shot.png");
+      if (shot_ == picture) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  const std::vector<std::uint8_t>& shot() const { return shot_; }
+
+ private:
+  std::string display_;
+  std::string env_;
+  frame::testing::PtySession session_;
+  std::string window_;
+  std::vector<std::uint8_t> shot_;
+};
+
+// The red, green and blue of the screenshot's pixel x, y.
+std::array<int, 3> ShotPixel(const std::vector<std::uint8_t>& shot, int x, int y) {
+  const std::size_t at = static_cast<std::size_t>(y * 640 + x) * 3;
+  return {shot[at], shot[at + 1], shot[at + 2]};
+}
+
+bool WindowTestCanRun(std::string& why) {
+  if (!platform::WindowBackendBuilt()) why = "built without SDL2: no window backend";
+  if (!platform::PictureFilesBuilt()) why = "built without libpng: the screenshot cannot be read";
+  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+    if (!OnPath(tool)) why = std::string(tool) + " is not installed: no window test";
+  }
+  return why.empty();
+}
+
+// With a display the window is the plot's whole screen: its menu, its
+// drawings, its questions and their answers typed fast, with a key held
+// down taken once, and the exit; the terminal only says where the plot is.
+TEST(KvdrawProgram, TheWindowIsThePlotsWholeScreenUnderXvfb) {
+  std::string why;
+  if (!WindowTestCanRun(why)) GTEST_SKIP() << why;
+  std::vector<std::vector<std::uint8_t>> drawings;
   {
     ScratchDirectory inProcess;
     WriteModel(testing::BoxJoints(), kMembers, 2);
-    PlotRun run("1q6");
+    PlotRun run("1q45X\r-5x\r\r6");
     run.run();
-    expected = Rgb(*run.display->drawings().at(0));
+    for (const platform::GraphicsScreen* drawing : run.display->drawings()) drawings.push_back(Rgb(*drawing));
   }
+  ASSERT_EQ(drawings.size(), 3u);
+  const std::vector<std::uint8_t> menu = MenuPicture();
   ScratchDirectory scratch;
   WriteModel(testing::BoxJoints(), kMembers, 2);
   VirtualDisplay x;
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-  const std::string env = "DISPLAY=" + x.name() + " ";
+  PlotWindow plot(x);
+  ASSERT_TRUE(plot.opened()) << "no window";
+  ASSERT_TRUE(plot.terminal().waitForText(kInWindowLine));
+  EXPECT_TRUE(plot.terminal().screen().rowHolds(1, kInWindowLine));
 
-  int keys[2];
-  ASSERT_EQ(::pipe(keys), 0);
-  const pid_t plot = ::fork();
-  if (plot == 0) {
-    ::dup2(keys[0], 0);
-    ::close(keys[1]);
-    ::setenv("DISPLAY", x.name().c_str(), 1);
-    const std::string program = std::string(FRAME_BIN_DIR) + "/KVDRAW";
-    std::freopen(".stdout", "w", stdout);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(keys[0]);
-  ASSERT_EQ(::write(keys[1], "1", 1), 1);  // the X-Y plane, from the menu on the terminal
+  ASSERT_TRUE(plot.shows(menu)) << "the menu is not in the window";
+  // The header band in light grey from the top, the items on blue below
+  // it, the 25 text rows in the upper 400 pixel rows and black under them.
+  EXPECT_EQ(ShotPixel(plot.shot(), 0, 0), (std::array<int, 3>{170, 170, 170}));
+  EXPECT_EQ(ShotPixel(plot.shot(), 0, 16 * 5), (std::array<int, 3>{0, 0, 170}));
+  EXPECT_EQ(ShotPixel(plot.shot(), 639, 16 * 24 - 1), (std::array<int, 3>{0, 0, 170}));
+  EXPECT_EQ(ShotPixel(plot.shot(), 0, 16 * 24), (std::array<int, 3>{0, 0, 0}));
+  // Keys typed at the terminal are not the plot's.
+  plot.terminal().send("6");
 
-  const std::string window = FirstLine(env + "timeout 10 xdotool search --sync --name KVDRAW");
-  EXPECT_FALSE(window.empty()) << "no window";
-  std::vector<std::uint8_t> shot;
-  for (int attempt = 0; attempt < 50 && !window.empty() && shot != expected; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::system((env + "timeout 10 import -window " + window + " shot.png > /dev/null 2>&1").c_str());
-    shot = ReadPng("shot.png");
-  }
-  EXPECT_EQ(shot.size(), expected.size());
-  EXPECT_TRUE(shot == expected) << "the screenshot differs from the drawing";
-  // Q in the window, then item 6 on the terminal.
-  if (!window.empty()) {
-    std::system((env + "timeout 10 xdotool windowfocus --sync " + window + " key q > /dev/null 2>&1").c_str());
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(::write(keys[1], "6", 1), 1);
-  ::close(keys[1]);
-  int status = -1;
-  for (int i = 0; i < 100 && ::waitpid(plot, &status, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (::waitpid(plot, &status, WNOHANG) == 0) {
-    ::kill(plot, SIGKILL);
-    ::waitpid(plot, &status, 0);
-    ADD_FAILURE() << "KVDRAW did not end";
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  plot.xdotool("key 1");
+  EXPECT_TRUE(plot.shows(drawings[0])) << "the X-Y plane";
+  plot.xdotool("key q");
+  EXPECT_TRUE(plot.shows(menu)) << "the menu after a drawing";
+  plot.xdotool("key 4");
+  plot.xdotool("type 5X");
+  plot.xdotool("key Return");
+  EXPECT_TRUE(plot.shows(drawings[1])) << "the section typed at speed";
+  // A key held down is one key: more than one minus would end the series.
+  plot.xdotool("keydown minus sleep 1 keyup minus type 5x");
+  plot.xdotool("key Return");
+  EXPECT_TRUE(plot.shows(drawings[2])) << "the section after a key held down";
+  plot.xdotool("key Return");
+  EXPECT_TRUE(plot.shows(menu)) << "the menu after the section series";
+  plot.xdotool("key 6");
+  EXPECT_EQ(plot.terminal().waitForExit(), 0);
+  EXPECT_NE(plot.terminal().modes().c_lflag & ECHO, 0u);
+  EXPECT_NE(plot.terminal().modes().c_lflag & ICANON, 0u);
+  EXPECT_FALSE(plot.terminal().screen().holds("6"));
   // It ran in the window: no picture file was written.
   EXPECT_FALSE(std::filesystem::exists("KVPLOT01.PNG"));
+}
+
+// Closing the window ends the plot as its exit item does, from a drawing or
+// from a question.
+TEST(KvdrawProgram, ClosingTheWindowEndsThePlot) {
+  std::string why;
+  if (!WindowTestCanRun(why)) GTEST_SKIP() << why;
+#if !FRAME_TEST_HAVE_X11
+  GTEST_SKIP() << "built without the X library: the window cannot be asked to close";
+#endif
+  std::vector<std::uint8_t> drawing;
+  {
+    ScratchDirectory inProcess;
+    WriteModel(testing::BoxJoints(), kMembers);
+    PlotRun run("2q6");
+    run.run();
+    drawing = Rgb(*run.display->drawings().at(0));
+  }
+  ScratchDirectory scratch;
+  WriteModel(testing::BoxJoints(), kMembers);
+  VirtualDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  for (const char* keys : {"2", "5"}) {
+    SCOPED_TRACE(keys);
+    PlotWindow plot(x);
+    ASSERT_TRUE(plot.opened()) << "no window";
+    ASSERT_TRUE(plot.shows(MenuPicture()));
+    plot.xdotool(std::string("key ") + keys);
+    if (std::string(keys) == "2") {
+      EXPECT_TRUE(plot.shows(drawing));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(plot.close());
+    EXPECT_EQ(plot.terminal().waitForExit(), 0) << plot.terminal().transcript();
+    EXPECT_FALSE(plot.terminal().transcript().find("Hit any key") != std::string::npos);
+    EXPECT_NE(plot.terminal().modes().c_lflag & ECHO, 0u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // interrupted sessions, a killed session, a terminal left without echo, and
 // the fatal error report with the line of the failing statement.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "entry/data_entry.h"
 #include "shared/model_files.h"
 #include "tests/kventry_support.h"
+#include "tests/pty_terminal.h"
 
 namespace frame::entry {
 namespace {
@@ -272,6 +274,30 @@ TEST(KventryTerminal, LinesAreTypedAndEchoedOnATerminalLeftInRawMode) {
   termios after{};
   ASSERT_EQ(::tcgetattr(entry.master(), &after), 0);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);
+}
+
+// Started below eight lines of output, the title screen stands on the first
+// rows, as after the console's clear. The colours it set end with it, by
+// the option that stops it or by Ctrl-C.
+TEST(KventryTerminal, TheTitleScreenStartsAtTheTopAndTheColoursEndWithTheProgram) {
+  ScratchDirectory dir;
+  testing::WriteFile("start", std::string("#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\nexec ") +
+                                  FRAME_BIN_DIR + "/KVENTRY\n");
+  ::chmod("start", 0755);
+  for (const std::string ending : {"8\r", "\x03"}) {
+    frame::testing::PtySession session((dir.path() / "start").string(), {});
+    ASSERT_TRUE(session.waitForText("ENTER OPTION------------> ")) << session.screen().dump();
+    const frame::testing::VirtualScreen& s = session.screen();
+    EXPECT_EQ(s.text(1, 17, 57), "*** INPUT DATA FOR 3-D FRAME ANALYSIS ***") << s.dump();
+    EXPECT_EQ(s.text(2, 22, 37), "*** Kestrane ***");
+    EXPECT_EQ(s.text(3, 30, 42), "Version  3.10");
+    EXPECT_EQ(s.text(17, 15, 40), "ENTER OPTION------------> ");
+    EXPECT_FALSE(s.holds("line"));
+    session.send(ending);
+    EXPECT_EQ(session.waitForExit(), ending == "8\r" ? 0 : 128 + SIGINT);
+    const std::string& all = session.transcript();
+    EXPECT_EQ(all.substr(all.size() - 4), "\x1b[0m") << all;
+  }
 }
 
 // The whole model typed ahead at a terminal, Enter as a CR.

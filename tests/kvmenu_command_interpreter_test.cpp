@@ -152,29 +152,40 @@ TEST(KvcmdType, AMissingFileIsNotFoundAndNothingIsPrinted) {
   EXPECT_FALSE(fs::exists(std::string(platform::kPrinterSpoolFile)));
 }
 
-TEST(KvcmdFindProgram, CurrentDirectoryFirstThenTheSearchPath) {
+TEST(KvcmdFindProgram, OwnDirectoryFirstThenTheSearchPathNeverTheCurrentDirectory) {
   ScratchDirectory dir;
-  fs::create_directory("bin1");
-  fs::create_directory("bin2");
+  for (const char* folder : {"suite", "bin1", "bin2"}) fs::create_directory(folder);
+  MakeProgram("suite/KVSTIFF", "");
   MakeProgram("bin1/KVSTIFF", "");
   MakeProgram("bin2/KVSTIFF", "");
   MakeProgram("bin2/KVLOADS", "");
   WriteFile("bin1/KVELIM", "not executable");
+  const std::string own = (dir.path() / "suite").string();
   const std::string path = (dir.path() / "bin1").string() + "::" + (dir.path() / "bin2").string();
-  EXPECT_EQ(FindProgram("KVSTIFF", path), (dir.path() / "bin1/KVSTIFF").string());
-  EXPECT_EQ(FindProgram("KVLOADS", path), (dir.path() / "bin2/KVLOADS").string());
-  EXPECT_EQ(FindProgram("KVELIM", path), std::nullopt);
-  EXPECT_EQ(FindProgram("KVFORCES", path), std::nullopt);
-  EXPECT_EQ(FindProgram("bin1/KVSTIFF", path), std::nullopt);
-  MakeProgram("KVSTIFF", "");
-  EXPECT_EQ(FindProgram("KVSTIFF", path), "./KVSTIFF");
+  EXPECT_EQ(FindProgram("KVSTIFF", own, path), own + "/KVSTIFF");
+  EXPECT_EQ(FindProgram("KVSTIFF", "", path), (dir.path() / "bin1/KVSTIFF").string());
+  EXPECT_EQ(FindProgram("KVLOADS", own, path), (dir.path() / "bin2/KVLOADS").string());
+  EXPECT_EQ(FindProgram("KVELIM", own, path), std::nullopt);
+  EXPECT_EQ(FindProgram("KVFORCES", own, path), std::nullopt);
+  EXPECT_EQ(FindProgram("bin1/KVSTIFF", own, path), std::nullopt);
   fs::create_directory("KVDRAW");
-  EXPECT_EQ(FindProgram("KVDRAW", ""), std::nullopt);
+  EXPECT_EQ(FindProgram("KVDRAW", "", ""), std::nullopt);
+  // A program of the model directory is never taken: not by itself, not
+  // through an empty, relative or absolute entry that leads to it.
+  MakeProgram("VOK", "");
+  for (const std::string& entries : {std::string(""), std::string(":"), std::string("."), std::string("./"),
+                                     std::string("bin1/.."), dir.path().string(), (dir.path() / "bin1/..").string()}) {
+    EXPECT_EQ(FindProgram("VOK", own, entries), std::nullopt) << entries;
+  }
+  // A relative entry is a place inside the current directory too.
+  EXPECT_EQ(FindProgram("KVLOADS", "", "bin2"), std::nullopt);
 }
 
-// The built interpreter with its arguments, in the current directory.
-testing::ProgramRun RunKvcmd(const std::vector<std::string>& args) {
-  std::string command = std::string(FRAME_BIN_DIR) + "/KVCMD";
+// The built interpreter (or a copy of it) with its arguments, in the current
+// directory.
+testing::ProgramRun RunKvcmd(const std::vector<std::string>& args,
+                             const std::string& interpreter = std::string(FRAME_BIN_DIR) + "/KVCMD") {
+  std::string command = interpreter;
   for (const std::string& a : args) {
     command += " '";
     for (const char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -191,17 +202,27 @@ testing::ProgramRun RunKvcmd(const std::vector<std::string>& args) {
   return run;
 }
 
+// The interpreter copied into a folder of its own, as where the suite is
+// installed; returns its path.
+std::string InstalledKvcmd(const std::string& folder) {
+  fs::create_directory(folder);
+  const fs::path copy = fs::absolute(folder) / "KVCMD";
+  fs::copy_file(std::string(FRAME_BIN_DIR) + "/KVCMD", copy);
+  return copy.string();
+}
+
 TEST(Kvcmd, RunsAProgramByItsBareNameAndNothingElse) {
   ScratchDirectory dir;
-  MakeProgram("KVSTIFF", "echo ran > MARK\n");
-  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"});
+  const std::string kvcmd = InstalledKvcmd("suite");
+  MakeProgram("suite/KVSTIFF", "echo ran > MARK\n");
+  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(FileBytes("MARK"), "ran\n");
   fs::remove("MARK");
   // Text that a shell would run is an unknown command here.
   for (const char* line : {"KVSTIFF; touch HACKED", "KVSTIFF && touch HACKED", "$(touch HACKED)", "`touch HACKED`",
                            "KVSTIFF | touch HACKED", "VOK"}) {
-    run = RunKvcmd({"/C", line});
+    run = RunKvcmd({"/C", line}, kvcmd);
     EXPECT_EQ(run.status, 1) << line;
     EXPECT_EQ(run.out, "Bad command or file name\r\n") << line;
   }
@@ -209,13 +230,35 @@ TEST(Kvcmd, RunsAProgramByItsBareNameAndNothingElse) {
   EXPECT_FALSE(fs::exists("MARK"));
 }
 
+TEST(Kvcmd, ProgramsOfTheModelDirectoryNeverRun) {
+  ScratchDirectory dir;
+  const std::string kvcmd = InstalledKvcmd("suite");
+  fs::create_directory("bin");
+  MakeProgram("suite/KVSTIFF", "echo suite >> MARK\n");
+  MakeProgram("bin/VOK", "echo path >> MARK\n");
+  // A model folder from somebody else, with programs of the suite's names.
+  MakeProgram("KVSTIFF", "touch HACKED\n");
+  MakeProgram("KVLOADS", "touch HACKED\n");
+  MakeProgram("VOK", "touch HACKED\n");
+  const std::string withPath = "PATH=.:" + (dir.path() / "bin").string() + ":" + dir.path().string() + " ";
+  for (const char* program : {"KVSTIFF", "VOK", "KVLOADS"}) {
+    const std::string command = withPath + kvcmd + " /C " + program + " > .stdout 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), std::string(program) == "KVLOADS" ? 1 : 0) << program;
+  }
+  EXPECT_EQ(FileBytes("MARK"), "suite\npath\n");
+  EXPECT_EQ(FileBytes(".stdout"), "Bad command or file name\r\n");
+  EXPECT_FALSE(fs::exists("HACKED"));
+}
+
 TEST(Kvcmd, AFileThatIsNoProgramIsNeverGivenToAShell) {
   ScratchDirectory dir;
   // Executable, but without a line naming its interpreter: a shell would
   // run it as a script.
-  WriteFile("KVSTIFF", "touch HACKED\n");
-  ::chmod("KVSTIFF", 0755);
-  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"});
+  const std::string kvcmd = InstalledKvcmd("suite");
+  WriteFile("suite/KVSTIFF", "touch HACKED\n");
+  ::chmod("suite/KVSTIFF", 0755);
+  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Bad command or file name\r\n");
   EXPECT_FALSE(fs::exists("HACKED"));

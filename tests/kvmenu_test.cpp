@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/picture_file.h"
 #include "platform/printer_device.h"
 #include "tests/kvmenu_test_support.h"
 #include "tests/pty_terminal.h"
@@ -34,10 +35,17 @@ bool MenuShown(const VirtualScreen& s) {
 }
 
 // The menu in a scratch directory, with stand-in programs in "bin" that note
-// their names in "log" and write one line on the screen.
+// their names in "log" and write one line on the screen. The menu and our
+// interpreter are installed in "bin" too: the interpreter takes the suite's
+// programs from its own directory.
 class MenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directory("bin"); }
+  void SetUp() override {
+    fs::create_directory("bin");
+    for (const char* program : {"KVMENU", "KVCMD"}) {
+      fs::copy_file(std::string(FRAME_BIN_DIR) + "/" + program, fs::path("bin") / program);
+    }
+  }
 
   void StandIn(const std::string& name, const std::string& more = {}) {
     const std::string path = "bin/" + name;
@@ -45,11 +53,16 @@ class MenuTest : public ::testing::Test {
     ::chmod(path.c_str(), 0755);
   }
 
+  // The built program installed beside the menu, as where the suite is.
+  void Install(const char* program) {
+    fs::copy_file(std::string(FRAME_BIN_DIR) + "/" + program, fs::path("bin") / program);
+  }
+
   std::string SearchPath() const { return (dir_.path() / "bin").string() + ":/usr/bin:/bin"; }
 
   void Start(std::vector<std::string> environment = {}) {
     environment.insert(environment.begin(), {"PATH=" + SearchPath(), "COMSPEC", "TERM=xterm"});
-    session_ = std::make_unique<PtySession>(std::string(FRAME_BIN_DIR) + "/KVMENU", environment);
+    session_ = std::make_unique<PtySession>((dir_.path() / "bin/KVMENU").string(), environment);
     ASSERT_TRUE(WaitForMenuOnItem(1)) << screen().dump();
   }
 
@@ -138,19 +151,20 @@ TEST_F(MenuTest, VokRunsOnExitWhenItIsThere) {
   EXPECT_EQ(Log(), "VOK\n");
 }
 
-TEST_F(MenuTest, TheAnalysisRunsEveryStageAndDeletesTheScratchFiles) {
-  // The first stage fails, the second is missing; the others still run.
-  StandIn("KVSTIFF", "echo x > KVTMP.G2\necho x > KVTMP.EST\nexit 1\n");
+TEST_F(MenuTest, TheAnalysisRunsEveryStageInOrderAndDeletesTheScratchFiles) {
+  StandIn("KVSTIFF", "echo x > KVTMP.G2\necho x > KVTMP.EST\n");
+  StandIn("KVLOADS");
   StandIn("KVELIM", "echo x > KVTMP.STO\n");
-  StandIn("KVFORCES");
+  StandIn("KVFORCES", "echo REPORT > KVSTIFF.OUT\n");
   WriteFile("KVMOD.GEN", "kept");
   Start();
   Type("3");
   ASSERT_TRUE(WaitForRunEnd()) << screen().dump();
-  EXPECT_EQ(Log(), "KVSTIFF\nKVELIM\nKVFORCES\n");
+  EXPECT_EQ(Log(), "KVSTIFF\nKVLOADS\nKVELIM\nKVFORCES\n");
   for (const char* gone : {"KVTMP.G2", "KVTMP.EST", "KVTMP.STO"}) EXPECT_FALSE(fs::exists(gone)) << gone;
   EXPECT_TRUE(fs::exists("KVMOD.GEN"));
-  EXPECT_NE(session_->transcript().find("Bad command or file name"), std::string::npos);
+  EXPECT_EQ(FileBytes("KVSTIFF.OUT"), "REPORT\n");
+  EXPECT_FALSE(screen().holds("hit any key"));
   // Not drawn again: columns 79 and 80 of the message rows still show the
   // background, item 3 is plain again and item 1 is highlighted.
   const VirtualScreen& s = screen();
@@ -161,6 +175,190 @@ TEST_F(MenuTest, TheAnalysisRunsEveryStageAndDeletesTheScratchFiles) {
   StandIn("KVENTRY");
   Type("\r");
   ASSERT_TRUE(session_->waitUntil([&](const VirtualScreen&) { return Log().find("KVENTRY") != std::string::npos; }));
+}
+
+TEST_F(MenuTest, TheAnalysisStopsAtTheFirstStageThatFailsAndStillDeletesTheScratchFiles) {
+  // The stand-in notes a report still there when it starts.
+  StandIn("KVSTIFF", "test -e KVSTIFF.OUT && echo STALE >> log\necho x > KVTMP.G2\necho x > KVTMP.EST\nexit 1\n");
+  StandIn("KVLOADS");
+  StandIn("KVELIM");
+  StandIn("KVFORCES");
+  WriteFile("KVSTIFF.OUT", "THE REPORT OF AN EARLIER RUN\r\n");
+  Start();
+  Type("3");
+  ASSERT_TRUE(session_->waitForText("KVSTIFF ended with exit status 1 - hit any key for the menu")) << screen().dump();
+  EXPECT_TRUE(screen().holds("KVSTIFF RAN"));
+  session_->settle(500);
+  EXPECT_TRUE(screen().holds("KVSTIFF ended with exit status 1 - hit any key for the menu"));
+  Type(" ");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& s) {
+    return MenuShown(s) && HighlightedItems(s) == std::vector<int>{1} && !s.holds("KVSTIFF");
+  })) << screen().dump();
+  EXPECT_EQ(Log(), "KVSTIFF\n");
+  for (const char* gone : {"KVTMP.G2", "KVTMP.EST", "KVSTIFF.OUT"}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  // Drawn again: the message rows show the background.
+  for (int row = 19; row <= 23; ++row) EXPECT_EQ(screen().text(row, 1, 2), "\u2588\u2588") << row;
+}
+
+// A command that fails leaves what it wrote, and a line of ours below it
+// names the command and waits for a key; keys typed before that line are
+// not taken for it. The key brings the whole menu back, and a failed check
+// shows no error list.
+TEST_F(MenuTest, AFailedCommandStaysOnTheScreenUntilAKey) {
+  struct Case {
+    const char* keys;
+    const char* program;
+    const char* script;
+    const char* shown;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1", "KVENTRY", "printf 'KVENTRY(494) : run-time error F6101: READ(CON)\\r\\n' >&2\nexit 1\n",
+       "KVENTRY(494) : run-time error F6101: READ(CON)", "KVENTRY ended with exit status 1"},
+      {"2", "KVVERIFY", "printf 'CANNOT CHECK\\r\\n'\nexit 3\n", "CANNOT CHECK", "KVVERIFY ended with exit status 3"},
+      {"4", "KVDRAW", "kill -SEGV $$\n", "KVDRAW RAN", "KVDRAW ended by signal 11"},
+      // The interpreter's word follows the sub-menu's last row, where the
+      // cursor stands, and wraps.
+      {"51", nullptr, "", "found - KVSTIFF.OUT", "TYPE KVSTIFF.OUT>PRN ended with exit status 1"},
+  };
+  WriteFile("ERRORS.FEA", "AN EARLIER ERROR LIST\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.program != nullptr) StandIn(c.program, c.script);
+    Start();
+    Type(c.keys);
+    Type("x");
+    const std::string line = std::string(c.line) + " - hit any key for the menu";
+    ASSERT_TRUE(session_->waitForText(line)) << screen().dump();
+    const VirtualScreen& s = screen();
+    int shownRow = 0, lineRow = 0;
+    for (int row = 1; row <= 25; ++row) {
+      if (s.rowHolds(row, c.shown)) shownRow = row;
+      if (s.rowHolds(row, line)) lineRow = row;
+    }
+    EXPECT_GT(shownRow, 0) << s.dump();
+    EXPECT_GT(lineRow, shownRow) << s.dump();
+    EXPECT_EQ(s.cell(lineRow, 1).foreground, 15);
+    EXPECT_EQ(s.cell(lineRow, 1).background, 1);
+    session_->settle(600);
+    EXPECT_TRUE(s.rowHolds(lineRow, line)) << s.dump();
+    Type(" ");
+    ASSERT_TRUE(session_->waitUntil([&](const VirtualScreen& v) { return MenuShown(v) && !v.holds(line); }))
+        << s.dump();
+    ASSERT_TRUE(WaitForMenuOnItem(1));
+    EXPECT_FALSE(session_->transcript().find("AN EARLIER ERROR LIST") != std::string::npos);
+    session_.reset();
+  }
+}
+
+// The data entry that stops on a letter typed for its option: its title
+// screen stood on the first rows, its report stays below it with our line,
+// and the colours it set were reset before the line.
+TEST_F(MenuTest, TheDataEntryThatFailsIsReadAndItsScreenStartedAtTheTop) {
+  Install("KVENTRY");
+  Start();
+  Type("1");
+  ASSERT_TRUE(session_->waitForText("ENTER OPTION------------> ")) << screen().dump();
+  EXPECT_EQ(screen().text(1, 17, 57), "*** INPUT DATA FOR 3-D FRAME ANALYSIS ***") << screen().dump();
+  Type("x\r");
+  const std::string line = "KVENTRY ended with exit status 1 - hit any key for the menu";
+  ASSERT_TRUE(session_->waitForText(line)) << screen().dump();
+  EXPECT_TRUE(
+      std::regex_search(screen().dump(), std::regex("KVENTRY\\([0-9]+\\) : run-time error F6101: READ\\(CON\\)")))
+      << screen().dump();
+  const std::string& all = session_->transcript();
+  const std::size_t report = all.find("run-time error F6101");
+  EXPECT_NE(all.find("\x1b[0m", report), std::string::npos);
+  EXPECT_LT(all.find("\x1b[0m", report), all.find(line));
+  session_->settle(400);
+  Type(" ");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_FALSE(screen().holds("F6101"));
+}
+
+// A model whose member names a missing section: the stiffness stage refuses
+// it, the report of the earlier run is gone, so the report item finds none,
+// and no later stage ran.
+TEST_F(MenuTest, ARefusedModelLeavesNoReportOfAnEarlierRun) {
+  testing::CopyExample("cantilever");
+  std::string members = FileBytes("KVMOD.MEM");
+  members.replace(20, 5, "    7");
+  WriteFile("KVMOD.MEM", members);
+  WriteFile("KVSTIFF.OUT", "THE REPORT OF AN EARLIER RUN\r\n");
+  Install("KVSTIFF");
+  StandIn("KVLOADS");
+  StandIn("KVELIM");
+  StandIn("KVFORCES");
+  Start();
+  Type("3");
+  ASSERT_TRUE(session_->waitForText("KVSTIFF ended with exit status 1 - hit any key for the menu")) << screen().dump();
+  EXPECT_TRUE(screen().holds("MEMBER 1: SECTION 7 IS NOT IN KVMOD.BEM")) << screen().dump();
+  EXPECT_FALSE(fs::exists("KVSTIFF.OUT"));
+  session_->settle(400);
+  Type(" ");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  EXPECT_EQ(Log(), "");
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().rfind("KVTMP.", 0), 0u) << entry.path();
+  }
+  Type("52");
+  ASSERT_TRUE(session_->waitForText("File not found in module KVMENU")) << screen().dump();
+  EXPECT_FALSE(screen().holds("EARLIER RUN"));
+}
+
+// Programs of the suite's names in the model's folder never run, not even
+// with the current directory on the search path.
+TEST_F(MenuTest, ProgramsOfTheModelDirectoryNeverRun) {
+  for (const char* program : {"KVENTRY", "KVSTIFF", "VOK"}) {
+    WriteFile(program, "#!/bin/sh\ntouch HACKED\n");
+    ::chmod(program, 0755);
+  }
+  StandIn("KVSTIFF", "exit 1\n");
+  Start({"PATH=.:" + SearchPath()});
+  Type("1");
+  ASSERT_TRUE(session_->waitForText("KVENTRY ended with exit status 1")) << screen().dump();
+  EXPECT_TRUE(screen().holds("Bad command or file name"));
+  session_->settle(400);
+  Type(" ");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  Type("3");
+  ASSERT_TRUE(session_->waitForText("KVSTIFF ended with exit status 1")) << screen().dump();
+  session_->settle(400);
+  Type(" ");
+  ASSERT_TRUE(WaitForMenuOnItem(1));
+  Type("6");
+  EXPECT_EQ(session_->waitForExit(), 0);
+  EXPECT_EQ(Log(), "KVSTIFF\n");
+  EXPECT_FALSE(fs::exists("HACKED"));
+}
+
+// The plot over the terminal: the question screen after a drawing does not
+// name that drawing's picture, which shows another screen.
+TEST_F(MenuTest, ThePlotOverTheTerminalNamesOnlyThePictureOnTheScreen) {
+  WriteFile("KVMOD.GEN", "    1\r\nBOX\r\n    2    1    1    1    1    0    0\r\n");
+  WriteFile("KVMOD.NOD",
+            "    1     0.000     0.000     0.000    1\r\n    2    10.000     5.000     0.000    2\r\n    0\r\n");
+  WriteFile("KVMOD.MEM", "    1    1    2    1    1    1    0    0\r\n");
+  Install("KVDRAW");
+  Start({"DISPLAY"});
+  Type("4");
+  ASSERT_TRUE(session_->waitForText("3-D PLOT ROUTINE")) << screen().dump();
+  Type("1");
+  ASSERT_TRUE(session_->waitForText("<CR> = CONT: Q = END: P = PLOT --> ")) << screen().dump();
+  if (platform::PictureFilesBuilt()) {
+    EXPECT_TRUE(screen().rowHolds(1, "PLOT: KVPLOT01.PNG")) << screen().dump();
+  }
+  Type("q");
+  ASSERT_TRUE(session_->waitForText(" 6  EXIT "));
+  Type("4");
+  ASSERT_TRUE(session_->waitForText("* ENTER NODE & VIEW DIRECTION ---> ")) << screen().dump();
+  EXPECT_FALSE(screen().holds("PLOT:")) << screen().dump();
+  Type("\r");
+  ASSERT_TRUE(session_->waitForText("3-D PLOT ROUTINE"));
+  Type("6");
+  ASSERT_TRUE(session_->waitUntil([](const VirtualScreen& v) { return MenuShown(v) && !v.holds("PLOT ROUTINE"); }))
+      << screen().dump();
+  ASSERT_TRUE(WaitForMenuOnItem(1));
 }
 
 TEST_F(MenuTest, ProgramsWriteFromRowTwenty) {
@@ -249,6 +447,7 @@ TEST_F(MenuTest, TheErrorListInPagesOfTwentyLines) {
 }
 
 TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
+  StandIn("KVVERIFY");
   WriteFile("ERRORS.FEA", "");
   Start();
   Type("\x1b[B\r");
@@ -258,6 +457,7 @@ TEST_F(MenuTest, AnEmptyErrorListIsOneBlankPage) {
 }
 
 TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
+  StandIn("KVVERIFY");
   WriteFile("ERRORS.FEA", NumberedLines(1, 19) + std::string(400, 'W') + "\r\n");
   Start();
   Type("2");
@@ -274,6 +474,7 @@ TEST_F(MenuTest, AFieldPastRowTwentyFourScrollsRowsOneToTwentyFour) {
 }
 
 TEST_F(MenuTest, AMissingErrorListStopsTheMenuWithFileNotFound) {
+  StandIn("KVVERIFY");
   Start();
   Type("2");
   ASSERT_TRUE(session_->waitForText("Hit any key to return to system")) << screen().dump();
@@ -382,7 +583,8 @@ TEST_F(MenuTest, AClosedTerminalEndsTheMenu) {
 // With the standard streams redirected there is no terminal to wait at.
 TEST(KvmenuRedirected, TheErrorHaltReportGoesToTheFileWithoutAKeyWait) {
   ScratchDirectory dir;
-  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "2");
+  // Item 5, then 2: the report that is not there.
+  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "52");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_search(
       run.out, std::regex("\r\nFile not found in module KVMENU   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))

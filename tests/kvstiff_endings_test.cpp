@@ -1,6 +1,7 @@
 // How the built stiffness stage ends when it cannot finish: a floating-point
 // trap, a console that refuses its writes, a file-size limit and memory
-// exhaustion; what each leaves on the screen, in the report and in the files.
+// exhaustion; what each leaves on the screen, in the report and in the files,
+// and the terminal left in its own colours by every ending.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 #include "bench/capacity_model.h"
 #include "shared/model_files.h"
 #include "shared/stiff_records.h"
+#include "tests/pty_terminal.h"
 #include "tests/scratch_support.h"
 #include "tests/stiff_models.h"
 #include "tests/test_support.h"
@@ -209,6 +211,53 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
     EXPECT_EQ(run.err, "\r\nrun-time error F6700: KVSTIFF\r\n- not enough memory for the program\r\n");
     EXPECT_FALSE(FileUnit::exists(kAnalysisCountsFile));
   }
+}
+
+// On a terminal the stage's colours (white on blue) end with it, whatever
+// the ending: what follows, the shell's prompt, is in the terminal's own.
+TEST(KvstiffEndings, EveryEndingOnATerminalResetsTheColoursItSet) {
+  struct Case {
+    const char* what;
+    std::function<void()> model;
+    int status;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"normal stop", [] { testing::Save(testing::Cantilever()); }, 0, "Stop - Program terminated."},
+      {"run-time error", [] {}, 1, "run-time error F6501: READ(KVMOD.GEN)"},
+      {"model refused",
+       [] {
+         Model model = testing::Cantilever();
+         model.members[0].MSEC = 7;
+         testing::Save(model);
+       },
+       1, "MEMBER 1: SECTION 7 IS NOT IN KVMOD.BEM"},
+      {"trap",
+       [] {
+         Model model = testing::Cantilever();
+         model.materials[0].E = 1e37f;
+         model.restraints[0].VAL = {0, 1000, 0, 0, 0, 0};
+         testing::Save(model);
+       },
+       132, "run-time error M6104: MATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    c.model();
+    testing::PtySession session(std::string(FRAME_BIN_DIR) + "/KVSTIFF", {});
+    EXPECT_EQ(session.waitForExit(), c.status);
+    const std::string& all = session.transcript();
+    EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+    ASSERT_NE(all.find(kColour), std::string::npos) << all;
+    // The reset is the last thing written, after the report.
+    EXPECT_GT(all.size(), all.rfind(c.shown));
+    EXPECT_EQ(all.substr(all.size() - 4), "\x1b[0m") << all;
+  }
+  // With the output not a terminal the bytes stay as they are.
+  ScratchDirectory dir;
+  const ProgramRun run = RunBuiltProgram("KVSTIFF");
+  EXPECT_EQ(run.out, kColour + "\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The window backend: the graphics screen in a 640 x 480 window on the X
-// display, with the keys read from that window. Built only where SDL2 is
-// found, and never into sanitizer builds (the libraries it loads are not
-// ours to keep clean).
+// The window backend: the whole screen of the plot in a 640 x 480 window on
+// the X display, its text screen (80 x 25 cells of the 8 x 16 font) and its
+// graphics screen alike, with the keys read from that window. Built only
+// where SDL2 is found, and never into sanitizer builds (the libraries it
+// loads are not ours to keep clean).
 #include <SDL.h>
 
 #include <cfenv>
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "platform/graphics_display.h"
-#include "shared/run_time_error.h"
+#include "platform/text_cells.h"
 
 namespace frame::platform {
 
@@ -32,11 +33,15 @@ class ForeignFloatingPoint {
   int traps_;
 };
 
+// How long the key wait sleeps between looks at the window's events.
+constexpr Uint32 kPollMs = 10;
+
 class WindowDisplay : public GraphicsDisplay {
  public:
   explicit WindowDisplay(SDL_Window* window) : window_(window) {}
   ~WindowDisplay() override {
     ForeignFloatingPoint traps;
+    SDL_StopTextInput();
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -45,36 +50,71 @@ class WindowDisplay : public GraphicsDisplay {
 
   void enterGraphicsMode(const GraphicsScreen& screen) override {
     ForeignFloatingPoint traps;
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    present(screen);
-    SDL_StartTextInput();
+    graphics_ = &screen;
+    present();
   }
 
+  // Like setting the text mode, this clears the text screen to black.
   void enterTextMode() override {
-    ForeignFloatingPoint traps;
-    SDL_StopTextInput();
-    SDL_HideWindow(window_);
-    SDL_PumpEvents();
+    graphics_ = nullptr;
+    cells_.colour(7, 0);
+    cells_.clear();
   }
 
   KeyEvent readKey(const GraphicsScreen& screen) override {
+    graphics_ = &screen;
+    return waitForKey();
+  }
+
+  void discardTyped() override {
     ForeignFloatingPoint traps;
-    present(screen);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    repeating_ = false;
+  }
+
+  TextCells* textCells() override { return &cells_; }
+  KeySource* textKeys() override { return &textKeys_; }
+
+ private:
+  // The keys of the text screen: the cells shown, then the next key.
+  class TextKeys : public KeySource {
+   public:
+    explicit TextKeys(WindowDisplay& display) : display_(display) {}
+    KeyEvent readKey() override {
+      display_.graphics_ = nullptr;
+      return display_.waitForKey();
+    }
+    void discardTyped() override { display_.discardTyped(); }
+
+   private:
+    WindowDisplay& display_;
+  };
+
+  // Shows the screen of the current mode and waits for the next key event.
+  // A key that the keyboard repeats while it is held gives its key down
+  // event marked as a repeat, then the same text again: both are passed
+  // over, so that one press is one key.
+  KeyEvent waitForKey() {
+    ForeignFloatingPoint traps;
+    present();
     for (;;) {
+      // Polled, not waited for: SDL's wait wakes itself with a message to
+      // the window from a second connection, which can reach the server
+      // after a closed window is destroyed and end the program with an X
+      // error instead of its normal end.
       SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) throw RunTimeError(frame::code::kEndOfFile, Statement::Read, "CON");
+      while (SDL_PollEvent(&event) == 0) SDL_Delay(kPollMs);
       switch (event.type) {
-        case SDL_QUIT: throw RunTimeError(frame::code::kEndOfFile, Statement::Read, "CON");
+        case SDL_QUIT: throw WindowClosed{};
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            throw RunTimeError(frame::code::kEndOfFile, Statement::Read, "CON");
-          }
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowClosed{};
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
-            present(screen);
+            present();
           }
           break;
         case SDL_TEXTINPUT: {
+          if (repeating_) break;
           // Typed characters come as text; only those of one byte are keys
           // of this screen.
           const unsigned char c = static_cast<unsigned char>(event.text.text[0]);
@@ -82,6 +122,8 @@ class WindowDisplay : public GraphicsDisplay {
           break;
         }
         case SDL_KEYDOWN:
+          repeating_ = event.key.repeat != 0;
+          if (repeating_) break;
           if (auto key = KeyOf(event.key.keysym.sym)) return *key;
           break;
         default: break;
@@ -89,13 +131,6 @@ class WindowDisplay : public GraphicsDisplay {
     }
   }
 
-  void discardTyped() override {
-    ForeignFloatingPoint traps;
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-  }
-
- private:
   // The keys that do not come as text: Enter, Backspace, Escape and the
   // extended keys.
   static std::optional<KeyEvent> KeyOf(SDL_Keycode code) {
@@ -122,7 +157,14 @@ class WindowDisplay : public GraphicsDisplay {
     return std::nullopt;
   }
 
-  void present(const GraphicsScreen& screen) {
+  // Copies the pixels of the current mode's screen into the window.
+  void present() {
+    const std::vector<std::uint8_t>* pixels = &textPixels_;
+    if (graphics_ != nullptr) {
+      pixels = &graphics_->pixels();
+    } else {
+      DrawTextCells(cells_, textPixels_);
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     Uint32 colours[16];
@@ -132,11 +174,10 @@ class WindowDisplay : public GraphicsDisplay {
     }
     SDL_LockSurface(surface);
     const int bytes = surface->format->BytesPerPixel;
-    const std::vector<std::uint8_t>& pixels = screen.pixels();
     for (int y = 0; y < GraphicsScreen::kHeight && y < surface->h; ++y) {
       auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
       for (int x = 0; x < GraphicsScreen::kWidth && x < surface->w; ++x) {
-        const Uint32 value = colours[pixels[static_cast<std::size_t>(y * GraphicsScreen::kWidth + x)]];
+        const Uint32 value = colours[(*pixels)[static_cast<std::size_t>(y * GraphicsScreen::kWidth + x)]];
         SDL_memcpy(row + x * bytes, &value, static_cast<std::size_t>(bytes));
       }
     }
@@ -145,6 +186,13 @@ class WindowDisplay : public GraphicsDisplay {
   }
 
   SDL_Window* window_;
+  TextCells cells_;
+  std::vector<std::uint8_t> textPixels_;
+  // The graphics screen while the graphics mode is on; null in text mode.
+  const GraphicsScreen* graphics_ = nullptr;
+  // The last key down was a repeat: the text that follows it is too.
+  bool repeating_ = false;
+  TextKeys textKeys_{*this};
 };
 
 }  // namespace
@@ -158,12 +206,15 @@ std::unique_ptr<GraphicsDisplay> OpenWindowDisplay(std::string_view title) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
   const std::string name(title);
   SDL_Window* window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        GraphicsScreen::kWidth, GraphicsScreen::kHeight, SDL_WINDOW_HIDDEN);
+                                        GraphicsScreen::kWidth, GraphicsScreen::kHeight, SDL_WINDOW_SHOWN);
   if (window == nullptr) {
     SDL_Quit();
     return nullptr;
   }
-  SDL_StopTextInput();
+  SDL_RaiseWindow(window);
+  // Typed text is taken from the start to the end: switching it on and off
+  // between screens would lose the keys typed meanwhile.
+  SDL_StartTextInput();
   return std::make_unique<WindowDisplay>(window);
 }
 

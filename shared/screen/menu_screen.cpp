@@ -28,7 +28,7 @@ std::string CentredHeaderRow(const std::string& text) {
   return row;
 }
 
-MenuScreen::MenuScreen(TextScreen& textScreen, platform::Keyboard& keys, MenuDefinition menuDefinition)
+MenuScreen::MenuScreen(TextScreen& textScreen, platform::KeySource& keys, MenuDefinition menuDefinition)
     : screen(textScreen), keyboard(keys), definition(std::move(menuDefinition)) {}
 
 void UnhighlightItem(MenuScreen& menu) { WriteItem(menu, colour::kBrightWhite, colour::kBlue); }

@@ -36,7 +36,7 @@ class MenuScreen {
   static constexpr int kLastItemRow = 17;
   static constexpr int kBackgroundRows = 24;
 
-  MenuScreen(platform::TextScreen& screen, platform::Keyboard& keyboard, MenuDefinition definition);
+  MenuScreen(platform::TextScreen& screen, platform::KeySource& keyboard, MenuDefinition definition);
 
   // Builds the whole screen (background, header band, items) and
   // highlights item 1.
@@ -53,7 +53,7 @@ class MenuScreen {
   int highlightedItem() const { return (highlightRow_ - 5) / 2; }
 
   platform::TextScreen& screen;
-  platform::Keyboard& keyboard;
+  platform::KeySource& keyboard;
   const MenuDefinition definition;
 
  private:
