@@ -11,12 +11,12 @@
 #include <iterator>
 #include <ostream>
 
-#include "platform/command_launch.h"
-#include "platform/printer_device.h"
+#include "platform/terminal/command_launch.h"
+#include "platform/terminal/printer_device.h"
+#include "screen/error_halt_screen.h"
 #include "shared/run_time_error.h"
-#include "shared/screen/error_halt_screen.h"
 
-namespace frame::interpreter {
+namespace frame::command {
 
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
@@ -247,4 +247,4 @@ int InterpreterMain(const std::vector<std::string>& args, std::ostream& out) {
   return 1;
 }
 
-}  // namespace frame::interpreter
+}  // namespace frame::command

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frame::interpreter {
+namespace frame::command {
 
 enum class CommandKind { Empty, Program, Delete, Type, ClearScreen, Unknown };
 
@@ -62,4 +62,4 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view o
 // commands itself; returns the exit status.
 int InterpreterMain(const std::vector<std::string>& args, std::ostream& out);
 
-}  // namespace frame::interpreter
+}  // namespace frame::command

@@ -4,5 +4,5 @@
 #include "command/command_interpreter.h"
 
 int main(int argc, char** argv) {
-  return frame::interpreter::InterpreterMain(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+  return frame::command::InterpreterMain(std::vector<std::string>(argv + 1, argv + argc), std::cout);
 }

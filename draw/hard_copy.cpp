@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "draw/plot.h"
-#include "platform/printer_device.h"
+#include "platform/terminal/printer_device.h"
 #include "shared/buffered_file.h"
 
 namespace frame::draw {

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/graphics_display.h"
-#include "platform/graphics_screen.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/graphics/graphics_display.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/text_screen.h"
+#include "screen/free_format_file.h"
+#include "screen/menu_screen.h"
 #include "shared/file_unit.h"
 #include "shared/run_time_error.h"
-#include "shared/screen/free_format_file.h"
-#include "shared/screen/menu_screen.h"
 
 namespace frame::draw {
 

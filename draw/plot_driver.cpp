@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "draw/plot.h"
-#include "platform/terminal.h"
-#include "platform/text_cells.h"
-#include "shared/screen/error_halt_screen.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/text_cells.h"
+#include "screen/error_halt_screen.h"
 
 namespace frame::draw {
 

@@ -12,11 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
 
-#include "entry/line_mode.h"
+#include "platform/terminal/line_mode.h"
 #include "shared/program_stop.h"
 
 namespace frame::entry {
@@ -292,7 +293,7 @@ off_t StartOfLastRecord(std::size_t recordLength, Where where = Where::current()
 // ------------------------------------------------------------ operations
 
 void DataEntryMain(FileUnit& units) {
-  const TerminalLineMode lineMode;
+  const platform::TerminalLineMode lineMode;
   DataEntry entry(units);
   StartRestartMenu(entry);
 }

@@ -8,11 +8,11 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/command_launch.h"
-#include "platform/device_errors.h"
-#include "platform/terminal.h"
-#include "shared/screen/error_halt_screen.h"
-#include "shared/screen/free_format_file.h"
+#include "platform/terminal/command_launch.h"
+#include "platform/terminal/device_errors.h"
+#include "platform/terminal/terminal.h"
+#include "screen/error_halt_screen.h"
+#include "screen/free_format_file.h"
 
 namespace frame::menu {
 

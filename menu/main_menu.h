@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_launch.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/command_launch.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/text_screen.h"
+#include "screen/menu_screen.h"
 #include "shared/file_unit.h"
 #include "shared/run_time_error.h"
-#include "shared/screen/menu_screen.h"
 
 namespace frame::menu {
 

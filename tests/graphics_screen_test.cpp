@@ -2,19 +2,19 @@
 // with the 8 x 16 glyphs, scrolling, the read-back of a point, and the
 // free-format numbers and line input the plot reads with; the text screen
 // held as cells for the plot's window, against what a terminal shows.
-#include "platform/graphics_screen.h"
+#include "platform/graphics/graphics_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "draw/plot.h"
-#include "platform/cp437.h"
-#include "platform/font_8x16.h"
-#include "platform/graphics_display.h"
-#include "platform/text_cells.h"
-#include "shared/screen/free_format_file.h"
-#include "shared/screen/menu_screen.h"
+#include "platform/graphics/cell_drawing.h"
+#include "platform/graphics/font_8x16.h"
+#include "platform/graphics/graphics_display.h"
+#include "platform/terminal/cp437.h"
+#include "screen/free_format_file.h"
+#include "screen/menu_screen.h"
 #include "tests/kvdraw_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "draw/plot.h"
-#include "platform/printer_device.h"
+#include "platform/terminal/printer_device.h"
 #include "tests/kvdraw_support.h"
 #include "tests/test_support.h"
 

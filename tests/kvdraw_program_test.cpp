@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "draw/plot.h"
-#include "platform/picture_file.h"
-#include "platform/printer_device.h"
-#include "platform/text_cells.h"
+#include "platform/graphics/cell_drawing.h"
+#include "platform/graphics/picture_file.h"
+#include "platform/terminal/printer_device.h"
 #include "tests/kvdraw_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"

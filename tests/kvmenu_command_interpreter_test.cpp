@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "command/command_interpreter.h"
-#include "platform/printer_device.h"
+#include "platform/terminal/printer_device.h"
 #include "tests/test_support.h"
 
-namespace frame::interpreter {
+namespace frame::command {
 namespace {
 
 using testing::FileBytes;
@@ -283,4 +283,4 @@ TEST(Kvcmd, TheCommandsTheMenuSends) {
 }
 
 }  // namespace
-}  // namespace frame::interpreter
+}  // namespace frame::command

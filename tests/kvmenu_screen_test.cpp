@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "menu/main_menu.h"
-#include "platform/device_errors.h"
-#include "shared/screen/error_halt_screen.h"
-#include "shared/screen/free_format_file.h"
-#include "shared/screen/menu_screen.h"
+#include "platform/terminal/device_errors.h"
+#include "screen/error_halt_screen.h"
+#include "screen/free_format_file.h"
+#include "screen/menu_screen.h"
 #include "tests/kvmenu_test_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"

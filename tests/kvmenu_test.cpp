@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/picture_file.h"
-#include "platform/printer_device.h"
+#include "platform/graphics/picture_file.h"
+#include "platform/terminal/printer_device.h"
 #include "tests/kvmenu_test_support.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"

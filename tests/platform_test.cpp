@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/command_launch.h"
-#include "platform/cp437.h"
-#include "platform/device_errors.h"
-#include "platform/keyboard.h"
-#include "platform/printer_device.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/command_launch.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/device_errors.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/printer_device.h"
+#include "platform/terminal/text_screen.h"
 #include "tests/pty_terminal.h"
 #include "tests/test_support.h"
 

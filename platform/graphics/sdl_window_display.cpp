@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/graphics_display.h"
-#include "platform/text_cells.h"
+#include "platform/graphics/cell_drawing.h"
+#include "platform/graphics/graphics_display.h"
 
 namespace frame::platform {
 

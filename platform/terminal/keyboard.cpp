@@ -1,6 +1,6 @@
 // Key events from bytes: ordinary keys, Enter, and the escape sequences of
 // the arrow, editing and function keys as extended keys.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,5 +1,5 @@
 // Drawing the menu screen and choosing an item with single keys.
-#include "shared/screen/menu_screen.h"
+#include "screen/menu_screen.h"
 
 namespace frame {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics_screen.h"
-#include "platform/keyboard.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/terminal/keyboard.h"
 
 namespace frame::platform {
 

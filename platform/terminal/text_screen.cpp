@@ -1,12 +1,12 @@
 // Cursor, colours and characters of the text screen as ANSI escape sequences.
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 #include <cerrno>
 #include <ostream>
 
-#include "platform/cp437.h"
-#include "platform/device_errors.h"
-#include "platform/text_cells.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/device_errors.h"
+#include "platform/terminal/text_cells.h"
 
 namespace frame::platform {
 

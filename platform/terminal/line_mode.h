@@ -4,7 +4,7 @@
 
 #include <termios.h>
 
-namespace frame::entry {
+namespace frame::platform {
 
 // While it lives, standard input, when it is a terminal, reads whole lines
 // with echo and Enter as a line end; the mode found is restored at its end.
@@ -22,4 +22,4 @@ class TerminalLineMode {
   termios found_{};
 };
 
-}  // namespace frame::entry
+}  // namespace frame::platform

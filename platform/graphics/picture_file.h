@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/graphics_screen.h"
+#include "platform/graphics/graphics_screen.h"
 
 namespace frame::platform {
 

@@ -1,5 +1,5 @@
 // Spawning the command interpreter directly from its file, without a shell.
-#include "platform/command_launch.h"
+#include "platform/terminal/command_launch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/device_errors.h"
+#include "platform/terminal/device_errors.h"
 
 extern char** environ;
 

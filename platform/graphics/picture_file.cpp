@@ -1,5 +1,5 @@
 // PNG pictures of the graphics screen through libpng, where it is built in.
-#include "platform/picture_file.h"
+#include "platform/graphics/picture_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Line mode of the terminal on standard input.
-#include "entry/line_mode.h"
+#include "platform/terminal/line_mode.h"
 
 #include <unistd.h>
 
-namespace frame::entry {
+namespace frame::platform {
 
 TerminalLineMode::TerminalLineMode() {
   if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &found_) != 0) return;
@@ -23,4 +23,4 @@ TerminalLineMode::~TerminalLineMode() {
   if (changed_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
 }
 
-}  // namespace frame::entry
+}  // namespace frame::platform

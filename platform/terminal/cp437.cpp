@@ -1,5 +1,5 @@
 // Code page 437 to Unicode.
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 #include <array>
 

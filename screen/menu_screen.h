@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/text_screen.h"
 
 namespace frame {
 

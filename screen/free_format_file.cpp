@@ -1,5 +1,5 @@
 // Free-format text fields.
-#include "shared/screen/free_format_file.h"
+#include "screen/free_format_file.h"
 
 #include <cfloat>
 #include <cmath>

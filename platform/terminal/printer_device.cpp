@@ -1,5 +1,5 @@
 // The printer as a spool file in the current directory.
-#include "platform/printer_device.h"
+#include "platform/terminal/printer_device.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/device_errors.h"
+#include "platform/terminal/device_errors.h"
 
 namespace frame::platform {
 

@@ -1,5 +1,5 @@
 // Single-key mode of the terminal and its restoration on every way out.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <termios.h>
 #include <unistd.h>

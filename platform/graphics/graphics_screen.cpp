@@ -1,11 +1,11 @@
 // Framebuffer, world window, lines and text cells of the graphics screen.
-#include "platform/graphics_screen.h"
+#include "platform/graphics/graphics_screen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/font_8x16.h"
+#include "platform/graphics/font_8x16.h"
 
 namespace frame::platform {
 

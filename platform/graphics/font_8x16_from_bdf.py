@@ -26,7 +26,7 @@ for m in re.finditer(r"ENCODING (-?\d+)\n.*?BBX (\d+) (\d+) (-?\d+) (-?\d+)\nBIT
 print("// The 8 x 16 glyphs of the graphics screen's text cells, in code page 437")
 print("// order. Derived from the Terminus Font bitmaps (SIL Open Font License 1.1,")
 print("// font_8x16.OFL.txt beside this file) by font_8x16_from_bdf.py; do not edit.")
-print('#include "platform/font_8x16.h"')
+print('#include "platform/graphics/font_8x16.h"')
 print()
 print("namespace frame::platform {")
 print()

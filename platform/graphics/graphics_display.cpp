@@ -1,14 +1,14 @@
 // Line input on the graphics screen, the headless display and the choice
 // of the display.
-#include "platform/graphics_display.h"
+#include "platform/graphics/graphics_display.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
-#include "platform/cp437.h"
-#include "platform/picture_file.h"
-#include "platform/text_screen.h"
+#include "platform/graphics/picture_file.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/text_screen.h"
 
 namespace frame::platform {
 

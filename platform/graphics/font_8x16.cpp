@@ -1,7 +1,7 @@
 // The 8 x 16 glyphs of the graphics screen's text cells, in code page 437
 // order. Derived from the Terminus Font bitmaps (SIL Open Font License 1.1,
 // font_8x16.OFL.txt beside this file) by font_8x16_from_bdf.py; do not edit.
-#include "platform/font_8x16.h"
+#include "platform/graphics/font_8x16.h"
 
 namespace frame::platform {
 

@@ -1,5 +1,5 @@
 // The error halt of the menu programs.
-#include "shared/screen/error_halt_screen.h"
+#include "screen/error_halt_screen.h"
 
 #include <chrono>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <ostream>
 #include <thread>
 
-#include "platform/device_errors.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/device_errors.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace frame {
 

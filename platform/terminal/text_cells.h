@@ -1,7 +1,7 @@
 // The 80 x 25 text screen held as cells, for a display that draws it itself
 // (the plot's window): each cell a code page 437 character in a foreground
-// and a background colour, the cursor, and the drawing of the cells in the
-// 8 x 16 font on a 640 x 480 screen.
+// and a background colour, and the cursor. The graphics part draws them
+// (platform/graphics/cell_drawing.h).
 #pragma once
 
 #include <cstdint>
@@ -53,11 +53,5 @@ class TextCells {
   int foreground_ = 7, background_ = 0;
   unsigned long changes_ = 0;
 };
-
-// The text screen drawn in the 8 x 16 font on the 640 x 480 pixels of a
-// screen (colour numbers, row by row from the top): row r of the text in
-// pixel rows 16 (r - 1) to 16 r - 1, each glyph in its foreground on its
-// background; the 80 pixel rows below the 25 text rows black.
-void DrawTextCells(const TextCells& cells, std::vector<std::uint8_t>& pixels);
 
 }  // namespace frame::platform
