@@ -88,7 +88,7 @@ struct EnvelopeSystem {
 // of one column of the band, its diagonal last, follow each other in
 // "KVTMP.FSM": a column is read as one run.
 void FillWindow(const EnvelopeSystem& sys) {
-  float column[kMaxBand];
+  float column[capacity::kBand];
   for (std::int32_t j = 1; j <= sys.NWIN; ++j) {
     const std::int32_t top = std::max(1, j - sys.NBAND + 1);
     sys.fsm.readFloats(BandCoefficientRecord(top, j, sys.NBAND),
@@ -110,7 +110,7 @@ void ParkRowAndSlide(const EnvelopeSystem& sys, std::int32_t I, std::int32_t R, 
   // The entering column from the first new row whose envelope reaches it
   // down to its diagonal, read as one run; rows in between that it does
   // not reach still lie inside the band.
-  float column[kMaxBand];
+  float column[capacity::kBand];
   std::int32_t reaching = std::max(1, NWIN - sys.NBAND + 1);
   while (reaching < NWIN && width[reaching] <= NWIN - reaching) ++reaching;
   sys.fsm.readFloats(BandCoefficientRecord(I + reaching, entering, sys.NBAND),
@@ -152,8 +152,8 @@ std::int32_t EliminateWithSlide(const EnvelopeSystem& sys) {
     const bool slides = I <= sys.NOUT;
     // The pivot row, apart from the window: d, then the coefficients, which
     // the multipliers replace target by target. Widened once for the updates.
-    float row[kMaxBand];
-    double coefficient[kMaxBand];
+    float row[capacity::kBand];
+    double coefficient[capacity::kBand];
     // The diagonal is the pivot whatever the row's width.
     std::memcpy(row, W.row(p), sizeof(float) * static_cast<std::size_t>(std::max(1, R)));
     std::int32_t lastZero = 0;
@@ -163,8 +163,8 @@ std::int32_t EliminateWithSlide(const EnvelopeSystem& sys) {
     }
     const float d = row[0];
     // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
-    double multiplier[kMaxBand];
-    float used[kMaxBand];
+    double multiplier[capacity::kBand];
+    float used[capacity::kBand];
     // The row widths from equation I on, and the window rows walked down
     // from the pivot: from is the target's row, length the length of the
     // row before it.
@@ -240,7 +240,7 @@ void SubstituteBack(const EnvelopeSystem& sys, std::int32_t s) {
     }
   };
   for (std::int32_t I = sys.NEQ - 1; I >= sys.NEQ - sys.NWIN + 1; --I) substitute(I, sys.W.row(I - s));
-  float multipliers[kMaxBand];
+  float multipliers[capacity::kBand];
   for (std::int32_t I = sys.NOUT; I >= 1; --I) {
     const std::int32_t R = sys.RowBandWidth(I);
     if (R >= 2)

@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "shared/capacities.h"
 #include "shared/vector_kernels.h"
 #include "stiff/rigid_link.h"
 
@@ -154,11 +155,11 @@ void ReadModelData(StiffnessStage& stage) {
   mr::Read(units, kModelUnit, stage.size);
   units.close(kModelUnit);
   ProblemSize& size = stage.size;
-  CheckCount("JOINTS", size.NJ, kMaxJoints);
-  CheckCount("MEMBERS", size.NM, kMaxMembers);
+  CheckCount("JOINTS", size.NJ, capacity::kJoints);
+  CheckCount("MEMBERS", size.NM, capacity::kMembers);
   CheckCount("RIGID-END MEMBERS", size.NRIG, size.NM);
-  CheckCount("SECTIONS", size.NSEC, kMaxSections);
-  CheckCount("MATERIALS", size.NMAT, kMaxMaterials);
+  CheckCount("SECTIONS", size.NSEC, capacity::kSections);
+  CheckCount("MATERIALS", size.NMAT, capacity::kStiffnessStageMaterials);
   // Restraint records are read from the file in both passes and need no
   // table of their own; only a negative count cannot be taken.
   CheckCount("RESTRAINT RECORDS", size.NRJ, kLargestFieldCount);
@@ -254,7 +255,7 @@ void NumberStageEquations(StiffnessStage& stage) {
   MarkSlaveDofs(members, status);
   stage.numbering =
       NumberEquations(std::move(status), stage.size.NJ, CountRigidLinks(members, stage.size.NREG()), NRDOF);
-  CheckCount("RESTRAINED EQUATIONS", stage.numbering.RestrainedEquations(), kMaxRestrainedEquations);
+  CheckCount("RESTRAINED EQUATIONS", stage.numbering.RestrainedEquations(), capacity::kRestrainedEquations);
 }
 
 void ReadPrescribedValues(StiffnessStage& stage) {

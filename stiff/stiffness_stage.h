@@ -17,13 +17,6 @@
 
 namespace frame::stiff {
 
-// Sizes the stage is built for.
-inline constexpr std::int32_t kMaxJoints = 600;
-inline constexpr std::int32_t kMaxMembers = 1000;
-inline constexpr std::int32_t kMaxSections = 100;
-inline constexpr std::int32_t kMaxMaterials = 10;
-inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
-
 // One member of the stage's member table: the record as read, with the
 // joint indices its labels resolve to (0 when no joint has the label) and,
 // for a member that is not a rigid link, the 0-based positions of its

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/capacities.h"
 #include "shared/program_stop.h"
 #include "verify/model_check.h"
 
@@ -32,8 +33,8 @@ void RefuseCountsBeyondTables(FileUnit& units, const ProblemSize& size) {
     AppendToErrorList(units, line);
     throw ModelRejected(line);
   };
-  refuse("JOINTS", size.NJ, kOptimizerJoints);
-  refuse("MEMBERS", size.NM, kOptimizerMembers);
+  refuse("JOINTS", size.NJ, capacity::kOptimizerJoints);
+  refuse("MEMBERS", size.NM, capacity::kOptimizerMembers);
 }
 
 }  // namespace

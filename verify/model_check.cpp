@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shared/capacities.h"
 #include "shared/program_stop.h"
 #include "shared/scratch_files.h"
 #include "verify/band_optimizer.h"
@@ -33,9 +34,10 @@ void RefuseCountsBeyondTables(ModelCheck& check) {
   const ProblemSize& s = check.size;
   std::vector<std::string> refusals;
   for (std::string line :
-       {CountBeyondTable("JOINTS", s.NJ, kMaxJoints), CountBeyondTable("MEMBERS", s.NM, kMaxMembers),
-        CountBeyondTable("BEAM SECTIONS", s.NSEC, kMaxSections), CountBeyondTable("MATERIALS", s.NMAT, kMaxMaterials),
-        CountBeyondTable("RESTRAINT RECORDS", s.NRJ, kMaxRestraints)}) {
+       {CountBeyondTable("JOINTS", s.NJ, capacity::kJoints), CountBeyondTable("MEMBERS", s.NM, capacity::kMembers),
+        CountBeyondTable("BEAM SECTIONS", s.NSEC, capacity::kSections),
+        CountBeyondTable("MATERIALS", s.NMAT, capacity::kModelCheckMaterials),
+        CountBeyondTable("RESTRAINT RECORDS", s.NRJ, capacity::kModelCheckRestraints)}) {
     if (!line.empty()) refusals.push_back(line);
   }
   if (refusals.empty()) return;

@@ -23,14 +23,6 @@ inline constexpr int kRowUnit = 9;    // "KVTMP.MAP"
 
 inline constexpr const char* kErrorFile = "ERRORS.FEA";
 
-// The tables of the check. The DOF tables hold 3600 degrees of freedom, which
-// limits a model to 600 joints.
-inline constexpr std::int32_t kMaxJoints = 600;
-inline constexpr std::int32_t kMaxMembers = 1000;
-inline constexpr std::int32_t kMaxSections = 100;
-inline constexpr std::int32_t kMaxMaterials = 100;
-inline constexpr std::int32_t kMaxRestraints = 1000;
-
 // A member as the check keeps it: the record, and the joint indices of its
 // end and Z-axis joints (the last joint with the number; 0 when none has it).
 struct CheckedMember : MemberRecord {
