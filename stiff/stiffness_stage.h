@@ -12,19 +12,11 @@
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
 #include "shared/program_stop.h"
+#include "shared/resolved_member.h"
 #include "shared/stiff_records.h"
 #include "stiff/member_stiffness.h"
 
 namespace frame::stiff {
-
-// One member of the stage's member table: the record as read, with the
-// joint indices its labels resolve to (0 when no joint has the label) and,
-// for a member that is not a rigid link, the 0-based positions of its
-// section and material once they are resolved.
-struct StageMember : MemberRecord {
-  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
-  std::int32_t section = -1, material = -1;
-};
 
 // The run state of one stiffness stage run.
 struct StiffnessStage {
@@ -34,7 +26,7 @@ struct StiffnessStage {
   ProblemSize size;
   std::int32_t NTOT = 0, NLC = 0, NSTIFF = 0, NZL = 0, IFLAG0 = 0, ISOLVE = 0;
   std::vector<JointRecord> joints;
-  std::vector<StageMember> members;
+  std::vector<ResolvedMember> members;
   // By member, as the check formed them (nothing for a rigid link): what
   // the element phase assembles (and transforms in place for a link), so
   // that no stiffness is formed twice.
@@ -46,9 +38,8 @@ struct StiffnessStage {
   std::vector<float> PVAL;                 // prescribed values by restrained index
   std::vector<SupportColumnRange> ranges;  // by restrained index
 
-  bool isRigidLink(const StageMember& m) const { return m.MSEC == kRigidLinkSection; }
   // The data FormMemberStiffness needs for a member that is not a link.
-  MemberData memberData(const StageMember& m) const;
+  MemberData memberData(const ResolvedMember& m) const;
 };
 
 // The whole stage, from the colour record to the last scratch file.

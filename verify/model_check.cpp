@@ -79,22 +79,7 @@ bool ModelCheck::hasJoint(std::int32_t NODEID) const {
 }
 
 bool ModelCheck::hasMember(std::int32_t MNO) const {
-  return std::any_of(members.begin(), members.end(), [&](const CheckedMember& m) { return m.MNO == MNO; });
-}
-
-bool ModelCheck::hasSection(std::int32_t SECNO) const {
-  return std::any_of(sections.begin(), sections.end(), [&](const SectionRecord& s) { return s.SECNO == SECNO; });
-}
-
-bool ModelCheck::hasMaterial(std::int32_t MATNO) const {
-  return std::any_of(materials.begin(), materials.end(), [&](const MaterialRecord& m) { return m.MATNO == MATNO; });
-}
-
-std::vector<MemberInput> ModelCheck::numberingMembers() const {
-  std::vector<MemberInput> inputs;
-  inputs.reserve(members.size());
-  for (const CheckedMember& m : members) inputs.push_back({m.MSEC, m.MJA, m.MJB});
-  return inputs;
+  return std::any_of(members.begin(), members.end(), [&](const ResolvedMember& m) { return m.MNO == MNO; });
 }
 
 bool CopyTitlesAndSize(ModelCheck& check) {
@@ -164,7 +149,7 @@ void CheckMembers(ModelCheck& check) {
   std::int32_t ordinaryRead = 0, rigidEndRead = 0;
   const std::int32_t counted = size.NM;
   ReadTable(check, size.NM, shortLayout, [&] {
-    CheckedMember member;
+    ResolvedMember member;
     const bool ordinary = ordinaryRead + rigidEndRead < NREG;
     if (ordinary) {
       BeamElementRecord r;
@@ -178,22 +163,15 @@ void CheckMembers(ModelCheck& check) {
       static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2};
       ++rigidEndRead;
     }
-    // The last joint with the number gives the index.
-    for (std::size_t j = 0; j < check.joints.size(); ++j) {
-      const std::int32_t index = Count(j + 1);
-      const std::int32_t NODEID = check.joints[j].NODEID;
-      if (NODEID == member.JA) member.MJA = index;
-      if (NODEID == member.JB) member.MJB = index;
-      if (NODEID == member.JZ) member.MJZ = index;
-    }
     check.members.push_back(member);
   });
   // Both kinds are lowered to the records read.
   if (size.NM != counted) size.NRIG = rigidEndRead;
+  ResolveJointLabels(check.members, check.joints);
 
-  for (const CheckedMember& member : check.members) {
+  for (const ResolvedMember& member : check.members) {
     const auto holders = std::count_if(check.members.begin(), check.members.end(),
-                                       [&](const CheckedMember& other) { return other.MNO == member.MNO; });
+                                       [&](const ResolvedMember& other) { return other.MNO == member.MNO; });
     if (holders > 1) check.report(doubleLayout, {Item(member.MNO)});
   }
   units.close(kModelUnit);

@@ -11,6 +11,7 @@
 #include "shared/equation_numbering.h"
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
+#include "shared/resolved_member.h"
 
 namespace frame::verify {
 
@@ -22,12 +23,6 @@ inline constexpr int kErrorUnit = 8;  // "ERRORS.FEA"
 inline constexpr int kRowUnit = 9;    // "KVTMP.MAP"
 
 inline constexpr const char* kErrorFile = "ERRORS.FEA";
-
-// A member as the check keeps it: the record, and the joint indices of its
-// end and Z-axis joints (the last joint with the number; 0 when none has it).
-struct CheckedMember : MemberRecord {
-  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
-};
 
 // The sum of a restraint record's six entries; 21 marks a fully fixed joint
 // (entries 1 to 6 in any order, or any others that add up the same).
@@ -49,7 +44,7 @@ struct ModelCheck {
   ProblemSize size;  // the counts, lowered by the reading phases that meet a short file
   std::int32_t NTOT = 0, N99 = 0, NZL = 0, NRDOF = 0;
   std::vector<JointRecord> joints;
-  std::vector<CheckedMember> members;
+  std::vector<ResolvedMember> members;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
   std::vector<CheckedRestraint> restraints;
@@ -59,13 +54,9 @@ struct ModelCheck {
 
   // Writes one line of the error list through its layout.
   void report(const RecordLayout& layout, const Items& items = {});
-  // Whether some joint, member, section or material has the number.
+  // Whether some joint or member has the number.
   bool hasJoint(std::int32_t NODEID) const;
   bool hasMember(std::int32_t MNO) const;
-  bool hasSection(std::int32_t SECNO) const;
-  bool hasMaterial(std::int32_t MATNO) const;
-  // The members as the equation numbering takes them.
-  std::vector<MemberInput> numberingMembers() const;
 };
 
 // The whole program: the check, then the band optimiser.
