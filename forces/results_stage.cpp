@@ -243,7 +243,7 @@ void EchoModel(ResultsStage& stage) {
       "ELEMENTS = ',I3,/,15X,'PROBLEM DENSITY = ',F7.4,/)");
 
   units.open(kModelUnit, kGeneralFile);
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, CountLayout()).NTITLE;
   stage.pages = {};
   stage.titles.assign(Count(NTITLE), std::string());
   for (std::string& title : stage.titles) title = mr::ReadTitle(units, kModelUnit);
@@ -322,7 +322,7 @@ void ListLoadCase(ResultsStage& stage) {
     }
   }
 
-  const std::int32_t NEL = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NEL = mr::ReadWith<SpanLoadCountRecord>(units, kModelUnit, CountLayout()).NEL;
   if (NEL == 0) return;
   StartNewPage(units, stage.pages);
   Report(units, caseLine, LC);
@@ -378,7 +378,7 @@ void ResultsStageMain(FileUnit& units) {
   units.open(kModelUnit, kLoadFile);
   units.open(kFixedEndForceUnit, kFixedEndForceFile, OpenStatus::Unknown, FileKind::Direct, kFixedEndForceRecordLength);
   units.open(kDisplacementUnit, kDisplacementFile, OpenStatus::Unknown, FileKind::Unformatted);
-  const std::int32_t NLC = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NLC = mr::ReadWith<LoadCaseCountRecord>(units, kModelUnit, CountLayout()).NLC;
 
   const bool stresses = stage.stressesComputed();
   for (stage.loadCase = 1; stage.loadCase <= NLC; ++stage.loadCase) {

@@ -119,7 +119,7 @@ void ReadModelData(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   static const RecordLayout countLayout("(7I5)");
 
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, countLayout);
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, countLayout).NTITLE;
   for (std::int32_t i = 0; i < NTITLE; ++i) mr::ReadTitle(units, kModelUnit);
   mr::Read(units, kModelUnit, stage.size);
   units.close(kModelUnit);
@@ -249,7 +249,7 @@ void BuildBandProfile(StiffnessStage& stage) {
 
   static const RecordLayout countLayout("(7I5)");
   units.open(kModelUnit, kLoadFile);
-  stage.NLC = mr::ReadCountWith(units, kModelUnit, countLayout);
+  stage.NLC = mr::ReadWith<LoadCaseCountRecord>(units, kModelUnit, countLayout).NLC;
   units.close(kModelUnit);
 
   ScratchRecordFile& map = units.scratch(kMapUnit);

@@ -88,7 +88,7 @@ bool CopyTitlesAndSize(ModelCheck& check) {
   static const RecordLayout nullLayout("(A)");
   static const RecordLayout titleLayout("(2X,A)");
 
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, countLayout, k16);
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, countLayout, k16).NTITLE;
   if (NTITLE == 0) {
     check.report(nullLayout, {Item("     NULL GEN FILE")});
     return false;
@@ -243,7 +243,7 @@ void CheckLoads(ModelCheck& check) {
   check.report(headLayout);
   // The load file stays open until the closing step.
   units.open(kLoadUnit, kLoadFile);
-  const std::int32_t NLC = mr::ReadCount(units, kLoadUnit, k16);
+  const std::int32_t NLC = mr::Read<LoadCaseCountRecord>(units, kLoadUnit, k16).NLC;
   for (std::int32_t c = 1; c <= NLC; ++c) {
     mr::ReadTitle(units, kLoadUnit);
     GravityRecord gravity;
@@ -258,7 +258,7 @@ void CheckLoads(ModelCheck& check) {
       }
       if (!check.hasJoint(load.NODEID)) check.report(badJointLayout, {Item(load.NODEID)});
     }
-    const std::int32_t NEL = mr::ReadCount(units, kLoadUnit, k16);
+    const std::int32_t NEL = mr::Read<SpanLoadCountRecord>(units, kLoadUnit, k16).NEL;
     for (std::int32_t j = 1; j <= NEL; ++j) {
       SpanLoadRecord load;
       if (!Tolerated([&] { mr::Read(units, kLoadUnit, load, k16); })) {
