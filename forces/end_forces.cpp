@@ -24,14 +24,11 @@ void StressHeading(ResultsStage& stage) {
 }
 
 // After the entry of member m of a member block: a new page with the
-// block's heading once the count has reached 50, unless m is the last.
+// block's heading once the page is full, unless m is the last.
 template <typename Heading>
 void MemberBlockPageTest(ResultsStage& stage, std::int32_t m, Heading heading) {
   stage.pages.LINE += 3;
-  if (stage.pages.LINE >= 50 && m != stage.size.NM) {
-    StartNewPage(stage.units, stage.pages);
-    heading(stage);
-  }
+  if (m != stage.size.NM && BreakFullPage(stage.units, stage.pages, kFullResultPage)) heading(stage);
 }
 
 }  // namespace

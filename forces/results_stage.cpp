@@ -78,16 +78,13 @@ void EchoJoints(ResultsStage& stage) {
   for (std::size_t s = 1; s <= joints; ++s) {
     Report(units, jointLine, stage.NODEID[s - 1], stage.X[s - 1], stage.Y[s - 1], stage.Z[s - 1]);
     stage.pages.LINE += 1;
-    if (stage.pages.LINE > 50 && s != joints) {
-      StartNewPage(units, stage.pages);
-      Report(units, heading);
-    }
+    if (s != joints && BreakFullPage(units, stage.pages, kFullEchoPage)) Report(units, heading);
   }
   units.close(kModelUnit);
 }
 
 // One of the two member lists of the echo: the heading on a new page, then
-// the records, breaking pages after a line when the count passes 50.
+// the records, breaking full pages after a line.
 template <typename Record, typename WriteLine>
 void EchoMemberList(ResultsStage& stage, const RecordLayout& heading, std::int32_t count, WriteLine writeLine) {
   FileUnit& units = stage.units;
@@ -99,8 +96,7 @@ void EchoMemberList(ResultsStage& stage, const RecordLayout& heading, std::int32
     mr::Read(units, kModelUnit, record);
     writeLine(record);
     stage.pages.LINE += 1;
-    if (stage.pages.LINE > 50 && m != count) {
-      StartNewPage(units, stage.pages);
+    if (m != count && BreakFullPage(units, stage.pages, kFullEchoPage)) {
       Report(units, heading);
       stage.pages.LINE += 8;
     }
@@ -316,10 +312,7 @@ void ListLoadCase(ResultsStage& stage) {
     mr::Read(units, kModelUnit, l);
     Report(units, jointLoadLine, l.NODEID, l.FX, l.FY, l.FZ, l.MX, l.MY, l.MZ);
     stage.pages.LINE += 2;
-    if (stage.pages.LINE > 50) {
-      StartNewPage(units, stage.pages);
-      Report(units, jointLoadHeading);
-    }
+    if (BreakFullPage(units, stage.pages, kFullEchoPage)) Report(units, jointLoadHeading);
   }
 
   const std::int32_t NEL = mr::ReadWith<SpanLoadCountRecord>(units, kModelUnit, CountLayout()).NEL;
@@ -334,8 +327,7 @@ void ListLoadCase(ResultsStage& stage) {
     mr::Read(units, kModelUnit, l);
     Report(units, spanLine, l.MNO, l.ITYPE, std::string_view(&l.DIR, 1), l.W1, l.W2, l.X1, l.X2);
     stage.pages.LINE += 2;
-    if (stage.pages.LINE > 50) {
-      StartNewPage(units, stage.pages);
+    if (BreakFullPage(units, stage.pages, kFullEchoPage)) {
       Report(units, spanHeading);
       Report(units, caseLine, LC);
     }
