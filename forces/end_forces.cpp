@@ -68,7 +68,7 @@ void ComputeEndForces(ResultsStage& stage) {
                    : MemberAxisEndForces(FG, member.R, fixedEnd, AxialSelfWeightEndForces(member, g.GX, g.GY, g.GZ));
 
     if (stf != nullptr) {
-      for (const float value : FL) WriteRecord(*stf, value);
+      for (const EndForceScratchRecord value : FL) WriteRecord(*stf, value);
     }
     const char mark = zeroLength ? '*' : ' ';
     Report(units, memberLines, std::string_view(&mark, 1), member.MNO, stage.NODEID[sa - 1], FL[0], FL[1], FL[2], FL[3],
@@ -90,7 +90,7 @@ void ComputeStresses(ResultsStage& stage) {
     const MemberRecord member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
     if (member.MSEC == kRigidLinkSection) continue;
     EndValues F;
-    for (float& value : F) ReadRecord(stf, value);
+    for (EndForceScratchRecord& value : F) ReadRecord(stf, value);
 
     std::size_t s = 0, i = 0;
     while (s < stage.sections.size() && stage.sections[s].SECNO != member.MSEC) ++s;

@@ -69,7 +69,7 @@ void EchoJoints(ResultsStage& stage) {
     stage.Y[s - 1] = joint.Y;
     stage.Z[s - 1] = joint.Z;
   }
-  // The closing record may be missing or unreadable: the flag then stays 0.
+  // The JointListEnd may be missing or unreadable: IRENUM then stays 0.
   JointRecord end;
   std::int32_t flag = 0;
   const Items endItems{Item::Into(flag), Item::Into(end.X), Item::Into(end.Y), Item::Into(end.Z), Item::Into(end.JSEQ)};

@@ -33,6 +33,11 @@ struct StiffnessStage {
   std::vector<FormedMemberStiffness> formed;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
+  // The four tables that share one WorkTable of 6000 entries in turn, each
+  // use ending before the next begins (the DofStatus of the numbering, the
+  // prescribed values, the row band widths, the support column ranges),
+  // each kept in a table of its own; the ranges' two entries per restrained
+  // equation keep the WorkTable's limit of 3000 restrained equations.
   EquationNumbering numbering;
   BandProfile profile;
   std::vector<float> PVAL;                 // prescribed values by restrained index

@@ -24,6 +24,22 @@ inline constexpr int kRowUnit = 9;    // "KVTMP.MAP"
 
 inline constexpr const char* kErrorFile = "ERRORS.FEA";
 
+// "KVTMP.BND": the band width (span) of one member, written as each span is
+// formed and read back for the band listing, which writes it again through
+// the same layout.
+struct MemberBandRecord {
+  std::int32_t MNO = 0, span = 0;
+  static constexpr std::string_view kLayout = "(5X,2I6)";
+  static constexpr auto Fields() { return std::tuple{&MemberBandRecord::MNO, &MemberBandRecord::span}; }
+};
+
+// The check's own "KVTMP.MAP": the closed row band width of one equation.
+struct RowBandRecord {
+  std::int32_t equation = 0, RowBandWidth = 0;
+  static constexpr std::string_view kLayout = "(2X,2I6)";
+  static constexpr auto Fields() { return std::tuple{&RowBandRecord::equation, &RowBandRecord::RowBandWidth}; }
+};
+
 // The sum of a restraint record's six entries; 21 marks a fully fixed joint
 // (entries 1 to 6 in any order, or any others that add up the same).
 inline constexpr std::int32_t kFullyFixed = 21;

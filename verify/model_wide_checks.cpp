@@ -70,17 +70,14 @@ void CheckConnections(ModelCheck& check) {
 
 void WriteBandAndRowFiles(ModelCheck& check) {
   FileUnit& units = check.units;
-  static const RecordLayout bandLayout("(5X,2I6)");
-  static const RecordLayout rowLayout("(2X,2I6)");
-
   const EquationNumbering& n = check.numbering;
   check.profile = MemberBandWidths(NumberingMembers(check.members), n.JEQ, n.IS0, n.NEQ,
                                    [&](std::int32_t member, std::int32_t span) {
                                      const std::int32_t MNO = check.members[static_cast<std::size_t>(member - 1)].MNO;
-                                     RecordWriter::write(units, kBandUnit, bandLayout, {Item(MNO), Item(span)});
+                                     model_records::Write(units, kBandUnit, MemberBandRecord{MNO, span});
                                    });
   check.profile.DENS = RowProfile(check.profile.RowBandWidth, n.NEQ, [&](std::int32_t row, std::int32_t width) {
-    RecordWriter::write(units, kRowUnit, rowLayout, {Item(row), Item(width)});
+    model_records::Write(units, kRowUnit, RowBandRecord{row, width});
   });
   units.close(kModelUnit);
 }
@@ -169,19 +166,18 @@ void WriteStatistics(ModelCheck& check) {
 void ListMemberBands(ModelCheck& check) {
   FileUnit& units = check.units;
   static const RecordLayout headLayout("(/,/,/,7X,'BEAM',2X,'BAND')");
-  static const RecordLayout bandLayout("(5X,2I6)");
 
   units.rewind(kBandUnit);
   check.report(headLayout);
   // A model with rigid links can hold more band records than members; only
   // the first NM are listed.
   for (std::int32_t i = 1; i <= check.size.NM; ++i) {
-    std::int16_t MNO = 0, span = 0;
-    const auto read = [&] { RecordReader::read(units, kBandUnit, bandLayout, {Item::Into(MNO), Item::Into(span)}); };
+    MemberBandRecord band;
+    const auto read = [&] { model_records::Read(units, kBandUnit, band, IntegerWidth::Bits16); };
     if (!Tolerated(read, Tolerance::EndOfFile)) {
       break;
     }
-    check.report(bandLayout, {Item(MNO), Item(span)});
+    model_records::Write(units, kErrorUnit, band);
   }
 }
 
