@@ -296,29 +296,21 @@ class RecordItems {
   std::size_t count_ = 0;
 };
 
-template <typename T>
-struct ArrayField : std::false_type {};
-template <typename T, std::size_t N>
-struct ArrayField<std::array<T, N>> : std::true_type {};
+// The items that a field takes: one, or one per element of an array.
+template <typename Field>
+inline constexpr std::size_t kItemsOf = 1;
+template <typename T, std::size_t M>
+inline constexpr std::size_t kItemsOf<std::array<T, M>> = M;
 
-// How many items the first count fields of the record take.
+template <typename Record, typename Field>
+constexpr std::size_t ItemsOf(Field Record::*) {
+  return kItemsOf<Field>;
+}
+
+// How many items the record's fields take.
 template <ModelRecordFields Record>
-constexpr std::size_t ItemCount(std::size_t count = std::tuple_size_v<decltype(Record::Fields())>) {
-  std::size_t items = 0, index = 0;
-  std::apply(
-      [&](auto... field) {
-        ((items += index++ < count ? [](auto Record::* f) {
-          using Field = std::remove_cvref_t<decltype(std::declval<Record>().*f)>;
-          if constexpr (ArrayField<Field>::value) {
-            return std::tuple_size_v<Field>;
-          } else {
-            return std::size_t{1};
-          }
-        }(field) : 0),
-         ...);
-      },
-      Record::Fields());
-  return items;
+constexpr std::size_t ItemCount() {
+  return std::apply([](auto... field) { return (ItemsOf(field) + ... + 0); }, Record::Fields());
 }
 
 template <std::size_t N>
