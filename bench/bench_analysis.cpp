@@ -27,7 +27,10 @@ namespace am = frame::analysis_model;
 
 constexpr int kDefaultRounds = 9;
 constexpr std::array<const char*, 4> kStages = {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"};
-// What the issue measures the run against.
+// The bars the run is held to: the four stages within 80 ms together and
+// each within 64 MiB; and the 1.9 s that a double-precision solver holding
+// the whole matrix in memory, refactored per load case, takes on such a
+// model, which the run's time is set against.
 constexpr double kGoalMs = 80.0;
 constexpr long kMemoryGoalKb = 64 * 1024;
 constexpr double kReferenceSolverMs = 1900.0;

@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   std::printf("  solver tables: %d + %d floats, %d integers; peak RSS of this process %ld KB\n",
-              elim::kActiveWindowCapacity, elim::kLoadArrayCapacity, elim::kRowBandWidthCapacity, self.ru_maxrss);
+              frame::capacity::kWindowValues, frame::capacity::kLoadValues, frame::capacity::kFreeEquations,
+              self.ru_maxrss);
   bench::RemoveDirectory(directory);
   return status;
 }

@@ -22,14 +22,14 @@ constexpr int kDisplacementUnit = 7;
 std::int32_t WindowSize(std::int32_t NEQ) {
   // The triangle size is formed in floating point and truncated.
   const double triangle = (NEQ + 1.0) * NEQ / 2.0;
-  return static_cast<std::int64_t>(triangle) <= kActiveWindowCapacity ? NEQ : kSlidingWindowRows;
+  return static_cast<std::int64_t>(triangle) <= capacity::kWindowValues ? NEQ : capacity::kWindowRows;
 }
 
 std::int32_t LoadCasesThatFit(std::int32_t NLC, std::int32_t NEQ) {
   // A negative count asks for no load case.
   NLC = std::max(0, NLC);
-  if (static_cast<std::int64_t>(NLC) * NEQ <= kLoadArrayCapacity) return NLC;
-  return kLoadArrayCapacity / NEQ;
+  if (static_cast<std::int64_t>(NLC) * NEQ <= capacity::kLoadValues) return NLC;
+  return capacity::kLoadValues / NEQ;
 }
 
 void ReadStageCounts(EliminationStage& stage) {
@@ -40,18 +40,18 @@ void ReadStageCounts(EliminationStage& stage) {
   ReadRecord(units.scratch(kCountsUnit), stage.counts);
   units.close(kCountsUnit);
   const std::int32_t NBAND = stage.counts.NBAND;
-  if (NBAND > kMaxBand) {
+  if (NBAND > capacity::kBand) {
     throw ModelRejected(
-        RefusalLine("NO LOAD CASE SOLVED: THE BAND WIDTH %d IS OVER THE SOLVER'S LIMIT OF %d", NBAND, kMaxBand));
+        RefusalLine("NO LOAD CASE SOLVED: THE BAND WIDTH %d IS OVER THE SOLVER'S LIMIT OF %d", NBAND, capacity::kBand));
   }
 }
 
 void ReadRowBandWidths(EliminationStage& stage) {
   FileUnit& units = stage.units;
   const std::int32_t NEQ = stage.counts.NEQ, NBAND = stage.counts.NBAND;
-  if (NEQ < 0 || NEQ > kRowBandWidthCapacity) {
+  if (NEQ < 0 || NEQ > capacity::kFreeEquations) {
     throw ModelRejected(
-        RefusalLine("NO LOAD CASE SOLVED: %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ, kRowBandWidthCapacity));
+        RefusalLine("NO LOAD CASE SOLVED: %d FREE EQUATIONS, THE SOLVER TAKES 0 TO %d", NEQ, capacity::kFreeEquations));
   }
   ScratchRecordFile& map = units.scratch(kMapUnit);
   for (std::int32_t i = 1; i <= NEQ; ++i) {
@@ -103,7 +103,7 @@ void WriteDisplacements(EliminationStage& stage) {
     static const RecordLayout layout("(1X,A)");
     RecordWriter::write(units, kConsole, layout,
                         {Item(RefusalLine("ONLY %d OF %d LOAD CASES SOLVED: ROOM FOR %d LOAD VALUES, %d PER CASE",
-                                          stage.NLC, stage.counts.NLC, kLoadArrayCapacity, stage.counts.NEQ))});
+                                          stage.NLC, stage.counts.NLC, capacity::kLoadValues, stage.counts.NEQ))});
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/capacities.h"
 #include "shared/elim_records.h"
 #include "shared/file_unit.h"
 #include "shared/program_stop.h"
@@ -14,23 +15,18 @@
 
 namespace frame::elim {
 
-// The widest band the solver takes: its window holds 178 equations, and a
-// band no wider than the window always fits it.
-inline constexpr std::int32_t kMaxBand = 178;
-// The window's equations once the whole triangle no longer fits it.
-inline constexpr std::int32_t kSlidingWindowRows = 178;
-// Fixed table sizes: every system within them is solved in this memory.
-inline constexpr std::int32_t kRowBandWidthCapacity = 2500;
-inline constexpr std::int32_t kLoadArrayCapacity = 16000;
-inline constexpr std::int32_t kActiveWindowCapacity = 16000;
+// The solver's tables have fixed sizes (shared/capacities.h): every system
+// within them is solved in this memory. A band no wider than the window
+// always fits it.
+static_assert(capacity::kBand <= capacity::kWindowRows);
 
 // The run state of one elimination stage run.
 struct EliminationStage {
   explicit EliminationStage(FileUnit& fileUnits)
       : units(fileUnits),
-        RowBandWidth(kRowBandWidthCapacity, 0),
-        LoadArray(kLoadArrayCapacity, 0.0f),
-        ActiveWindow(kActiveWindowCapacity, 0.0f) {}
+        RowBandWidth(capacity::kFreeEquations, 0),
+        LoadArray(capacity::kLoadValues, 0.0f),
+        ActiveWindow(capacity::kWindowValues, 0.0f) {}
 
   FileUnit& units;
   AnalysisCountsRecord counts;

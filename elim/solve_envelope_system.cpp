@@ -67,51 +67,93 @@ void SubstituteRow(float* x, std::size_t stride, const float* c, std::int32_t R)
   for (std::int32_t k = 0; k < Cases; ++k) x[k * stride] = sum[k];
 }
 
-}  // namespace
+// The system the phases work on: its sizes, the two files, the window, the
+// row band widths and the loads.
+struct EnvelopeSystem {
+  std::int32_t NBAND, NEQ, NLC, NWIN;
+  std::int32_t NOUT;  // the equations that leave the window, NEQ - NWIN
+  DirectRecordFile& fsm;
+  DirectRecordFile& stf;
+  PackedWindow W;
+  const std::int32_t* widths;  // RowBandWidth(i) at [i - 1]
+  float* LoadArray;
+  const kernels::KernelSet& kernel;
 
-void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32_t NEQ, std::int32_t NLC,
-                         std::int32_t NWIN) {
-  FileUnit& units = stage.units;
-  units.open(kBandUnit, kBandFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
-  units.open(kFactorUnit, kFactorRowFile, OpenStatus::New, FileKind::Direct, kFactorRowRecordLength);
-  // No free equation: nothing to factor and no displacement to find.
-  if (NEQ <= 0) return;
-
-  DirectRecordFile& fsm = units.direct(kBandUnit);
-  DirectRecordFile& stf = units.direct(kFactorUnit);
-  const PackedWindow W(stage.ActiveWindow.data(), NWIN);
-  auto RowBandWidth = [&stage](std::int32_t i) { return stage.RowBandWidth[static_cast<std::size_t>(i - 1)]; };
-  float* const LoadArray = stage.LoadArray.data();
+  std::int32_t RowBandWidth(std::int32_t i) const { return widths[i - 1]; }
   // P_l(i), load case l and equation i.
-  auto P = [LoadArray, NEQ](std::int32_t l, std::int32_t i) -> float& {
-    return LoadArray[static_cast<std::size_t>(l - 1) * NEQ + (i - 1)];
-  };
-  const std::int32_t NOUT = NEQ - NWIN;
-  const kernels::KernelSet& kernel = kernels::Kernels();
+  float& P(std::int32_t l, std::int32_t i) const { return LoadArray[static_cast<std::size_t>(l - 1) * NEQ + (i - 1)]; }
+};
 
-  // The records of one column of the band, its diagonal last, follow each
-  // other in "KVTMP.FSM": a column is read as one run.
-  float column[kMaxBand];
-  // The window starts with equations 1 to NWIN, inside the band.
-  for (std::int32_t j = 1; j <= NWIN; ++j) {
-    const std::int32_t top = std::max(1, j - NBAND + 1);
-    fsm.readFloats(BandCoefficientRecord(top, j, NBAND), std::span(column, static_cast<std::size_t>(j - top + 1)));
-    for (std::int32_t i = top; i <= j; ++i) W.at(i, j) = column[i - top];
+// The window starts with equations 1 to NWIN, inside the band. The records
+// of one column of the band, its diagonal last, follow each other in
+// "KVTMP.FSM": a column is read as one run.
+void FillWindow(const EnvelopeSystem& sys) {
+  float column[capacity::kBand];
+  for (std::int32_t j = 1; j <= sys.NWIN; ++j) {
+    const std::int32_t top = std::max(1, j - sys.NBAND + 1);
+    sys.fsm.readFloats(BandCoefficientRecord(top, j, sys.NBAND),
+                       std::span(column, static_cast<std::size_t>(j - top + 1)));
+    for (std::int32_t i = top; i <= j; ++i) sys.W.at(i, j) = column[i - top];
   }
+}
 
-  // Forward elimination; s equations have left the window.
+// Equation I, reduced, leaves the window: its pivot and multipliers (row,
+// R values) go to the file. The rows below its envelope move up as they
+// are (the rows of its envelope were reduced into their new places), and
+// equation I + NWIN enters at the bottom. width holds the row band widths
+// from equation I on.
+void ParkRowAndSlide(const EnvelopeSystem& sys, std::int32_t I, std::int32_t R, const float* row,
+                     const std::int32_t* width) {
+  const std::int32_t NWIN = sys.NWIN;
+  sys.stf.writeFloats(FactorRowRecord(I, 1, sys.NBAND), std::span(row, static_cast<std::size_t>(R)));
+  const std::int32_t entering = I + NWIN;
+  // The entering column from the first new row whose envelope reaches it
+  // down to its diagonal, read as one run; rows in between that it does
+  // not reach still lie inside the band.
+  float column[capacity::kBand];
+  std::int32_t reaching = std::max(1, NWIN - sys.NBAND + 1);
+  while (reaching < NWIN && width[reaching] <= NWIN - reaching) ++reaching;
+  sys.fsm.readFloats(BandCoefficientRecord(I + reaching, entering, sys.NBAND),
+                     std::span(column, static_cast<std::size_t>(NWIN - reaching + 1)));
+  float* to = sys.W.row(1);
+  for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
+    // Window row r + 1 follows row r, which holds NWIN - r + 1 values.
+    float* const next = to + (NWIN - r + 1);
+    const std::int32_t rowWidth = width[r];  // of equation I + r
+    if (r + 1 > R) {
+      // The diagonal moves with its row whatever the row's width: a row
+      // without coefficients keeps its own zero pivot, not what the row
+      // before left in its place.
+      const std::int32_t kept = std::min(NWIN - r, std::max(1, rowWidth));
+      std::memcpy(to, next, sizeof(float) * static_cast<std::size_t>(kept));
+    }
+    if (rowWidth > NWIN - r) to[NWIN - r] = column[r - reaching];
+    to = next;
+  }
+  sys.W.at(NWIN, NWIN) = column[NWIN - reaching];
+}
+
+// Forward elimination of every equation and its loads, the window sliding
+// down the system while equations leave it; the last equation's loads are
+// divided by its pivot. Returns the number of equations that left the
+// window.
+std::int32_t EliminateWithSlide(const EnvelopeSystem& sys) {
+  const std::int32_t NWIN = sys.NWIN;
+  const PackedWindow& W = sys.W;
+  const kernels::KernelSet& kernel = sys.kernel;
+  // s equations have left the window.
   std::int32_t s = 0;
-  for (std::int32_t I = 1; I <= NEQ - 1; ++I) {
+  for (std::int32_t I = 1; I <= sys.NEQ - 1; ++I) {
     const std::int32_t p = I - s;
-    const std::int32_t R = RowBandWidth(I);
+    const std::int32_t R = sys.RowBandWidth(I);
     // While the window slides, equation I leaves it from its first row after
     // this pivot, and every later row moves up by one. Each target row is
     // reduced straight into its place after the move.
-    const bool slides = I <= NOUT;
+    const bool slides = I <= sys.NOUT;
     // The pivot row, apart from the window: d, then the coefficients, which
     // the multipliers replace target by target. Widened once for the updates.
-    float row[kMaxBand];
-    double coefficient[kMaxBand];
+    float row[capacity::kBand];
+    double coefficient[capacity::kBand];
     // The diagonal is the pivot whatever the row's width.
     std::memcpy(row, W.row(p), sizeof(float) * static_cast<std::size_t>(std::max(1, R)));
     std::int32_t lastZero = 0;
@@ -121,12 +163,12 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
     }
     const float d = row[0];
     // Target equation I + m - 1 takes multiplier[m - 2] when used[m - 2].
-    double multiplier[kMaxBand];
-    float used[kMaxBand];
+    double multiplier[capacity::kBand];
+    float used[capacity::kBand];
     // The row widths from equation I on, and the window rows walked down
     // from the pivot: from is the target's row, length the length of the
     // row before it.
-    const std::int32_t* const width = &stage.RowBandWidth[static_cast<std::size_t>(I - 1)];
+    const std::int32_t* const width = sys.widths + (I - 1);
     float* from = W.row(p);
     std::int32_t length = NWIN - p + 1;
     for (std::int32_t m = 2; m <= R; ++m) {
@@ -157,57 +199,35 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
       }
     }
     // Each load case's targets, after the rows: no row update reads a load.
-    for (std::int32_t l = 1; l <= NLC; ++l) {
-      kernel.reduceWhere(&P(l, I + 1), &P(l, I + 1), multiplier, used, R - 1, P(l, I));
+    for (std::int32_t l = 1; l <= sys.NLC; ++l) {
+      kernel.reduceWhere(&sys.P(l, I + 1), &sys.P(l, I + 1), multiplier, used, R - 1, sys.P(l, I));
     }
-    for (std::int32_t l = 1; l <= NLC; ++l) P(l, I) = Quotient(P(l, I), d);
+    for (std::int32_t l = 1; l <= sys.NLC; ++l) sys.P(l, I) = Quotient(sys.P(l, I), d);
 
     if (!slides) {
       std::memcpy(W.row(p), row, sizeof(float) * static_cast<std::size_t>(R));
       continue;
     }
-    // Equation I leaves the window: its pivot and multipliers go to the
-    // file. The rows below its envelope move up as they are, and the
-    // equation I + NWIN enters at the bottom.
-    stf.writeFloats(FactorRowRecord(I, 1, NBAND), std::span(row, static_cast<std::size_t>(R)));
-    const std::int32_t entering = I + NWIN;
-    // The entering column from the first new row whose envelope reaches it
-    // down to its diagonal, read as one run; rows in between that it does
-    // not reach still lie inside the band.
-    std::int32_t reaching = std::max(1, NWIN - NBAND + 1);
-    while (reaching < NWIN && width[reaching] <= NWIN - reaching) ++reaching;
-    fsm.readFloats(BandCoefficientRecord(I + reaching, entering, NBAND),
-                   std::span(column, static_cast<std::size_t>(NWIN - reaching + 1)));
-    float* to = W.row(1);
-    for (std::int32_t r = 1; r <= NWIN - 1; ++r) {
-      // Window row r + 1 follows row r, which holds NWIN - r + 1 values.
-      float* const next = to + (NWIN - r + 1);
-      const std::int32_t rowWidth = width[r];  // of equation I + r
-      if (r + 1 > R) {
-        // The diagonal moves with its row whatever the row's width: a row
-        // without coefficients keeps its own zero pivot, not what the row
-        // before left in its place.
-        const std::int32_t kept = std::min(NWIN - r, std::max(1, rowWidth));
-        std::memcpy(to, next, sizeof(float) * static_cast<std::size_t>(kept));
-      }
-      if (rowWidth > NWIN - r) to[NWIN - r] = column[r - reaching];
-      to = next;
-    }
-    W.at(NWIN, NWIN) = column[NWIN - reaching];
+    ParkRowAndSlide(sys, I, R, row, width);
     ++s;
   }
 
   const float last = W.at(NWIN, NWIN);
-  for (std::int32_t l = 1; l <= NLC; ++l) P(l, NEQ) = Quotient(P(l, NEQ), last);
+  for (std::int32_t l = 1; l <= sys.NLC; ++l) sys.P(l, sys.NEQ) = Quotient(sys.P(l, sys.NEQ), last);
+  return s;
+}
 
-  // Back substitution: row I of every load case takes the terms of its
-  // multipliers in column order, the load cases side by side.
-  auto substitute = [&](std::int32_t I, const float* c) {
-    const std::int32_t R = RowBandWidth(I);
-    for (std::int32_t first = 1; first <= NLC; first += kSideBySide) {
-      float* const x = &P(first, I);
-      const auto stride = static_cast<std::size_t>(NEQ);
-      switch (std::min(kSideBySide, NLC - first + 1)) {
+// Back substitution: row I of every load case takes the terms of its
+// multipliers in column order, the load cases side by side; first over the
+// rows still in the window (s equations having left it), then over the rows
+// parked in the file, each multiplier read once.
+void SubstituteBack(const EnvelopeSystem& sys, std::int32_t s) {
+  auto substitute = [&sys](std::int32_t I, const float* c) {
+    const std::int32_t R = sys.RowBandWidth(I);
+    for (std::int32_t first = 1; first <= sys.NLC; first += kSideBySide) {
+      float* const x = &sys.P(first, I);
+      const auto stride = static_cast<std::size_t>(sys.NEQ);
+      switch (std::min(kSideBySide, sys.NLC - first + 1)) {
         case 1: SubstituteRow<1>(x, stride, c, R); break;
         case 2: SubstituteRow<2>(x, stride, c, R); break;
         case 3: SubstituteRow<3>(x, stride, c, R); break;
@@ -219,16 +239,40 @@ void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32
       }
     }
   };
-  // First over the rows still in the window,
-  for (std::int32_t I = NEQ - 1; I >= NEQ - NWIN + 1; --I) substitute(I, W.row(I - s));
-  // then over the rows parked in the file, each multiplier read once.
-  float multipliers[kMaxBand];
-  for (std::int32_t I = NOUT; I >= 1; --I) {
-    const std::int32_t R = RowBandWidth(I);
+  for (std::int32_t I = sys.NEQ - 1; I >= sys.NEQ - sys.NWIN + 1; --I) substitute(I, sys.W.row(I - s));
+  float multipliers[capacity::kBand];
+  for (std::int32_t I = sys.NOUT; I >= 1; --I) {
+    const std::int32_t R = sys.RowBandWidth(I);
     if (R >= 2)
-      stf.readFloats(FactorRowRecord(I, 2, NBAND), std::span(multipliers + 1, static_cast<std::size_t>(R - 1)));
+      sys.stf.readFloats(FactorRowRecord(I, 2, sys.NBAND), std::span(multipliers + 1, static_cast<std::size_t>(R - 1)));
     substitute(I, multipliers);
   }
+}
+
+}  // namespace
+
+void SolveEnvelopeSystem(EliminationStage& stage, std::int32_t NBAND, std::int32_t NEQ, std::int32_t NLC,
+                         std::int32_t NWIN) {
+  FileUnit& units = stage.units;
+  units.open(kBandUnit, kBandFile, OpenStatus::Unknown, FileKind::Direct, kCoefficientRecordLength);
+  units.open(kFactorUnit, kFactorRowFile, OpenStatus::New, FileKind::Direct, kFactorRowRecordLength);
+  // No free equation: nothing to factor and no displacement to find.
+  if (NEQ <= 0) return;
+
+  const EnvelopeSystem sys{.NBAND = NBAND,
+                           .NEQ = NEQ,
+                           .NLC = NLC,
+                           .NWIN = NWIN,
+                           .NOUT = NEQ - NWIN,
+                           .fsm = units.direct(kBandUnit),
+                           .stf = units.direct(kFactorUnit),
+                           .W = PackedWindow(stage.ActiveWindow.data(), NWIN),
+                           .widths = stage.RowBandWidth.data(),
+                           .LoadArray = stage.LoadArray.data(),
+                           .kernel = kernels::Kernels()};
+  FillWindow(sys);
+  const std::int32_t s = EliminateWithSlide(sys);
+  SubstituteBack(sys, s);
 }
 
 }  // namespace frame::elim

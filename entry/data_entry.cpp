@@ -174,14 +174,14 @@ const RecordLayout& RowPrompt() {
   return l;
 }
 
-// Rows first to last of a table, each after the row prompt; the guide line
+// Rows first to last of a table, each after the row prompt; the GuideLine
 // is written again before every 12th row of this run, so that one stays in
 // sight as the screen scrolls.
 template <typename Row>
-void EnterRows(DataEntry& e, std::int32_t first, std::int32_t last, const RecordLayout& guide, Row&& row) {
+void EnterRows(DataEntry& e, std::int32_t first, std::int32_t last, const RecordLayout& GuideLine, Row&& row) {
   std::int32_t counter = 0;
   for (std::int32_t i = first; i <= last; ++i) {
-    if (++counter % 12 == 0) Show(e, guide);
+    if (++counter % 12 == 0) Show(e, GuideLine);
     Show(e, RowPrompt());
     row(i);
   }
@@ -229,7 +229,7 @@ void SetAsideJointListEnd(DataEntry& e, std::int32_t NJ) {
 // What a table section of one record per row shows and reads.
 struct TableScreens {
   const RecordLayout& heading;
-  const RecordLayout& guide;
+  const RecordLayout& GuideLine;
   const RecordLayout& echo;
   const RecordLayout& input;
 };
@@ -252,10 +252,10 @@ void EnterTableSection(DataEntry& e, const TableScreens& screens, int unit, cons
     for (std::int32_t k = 0; k < e.NCOUNT; ++k) Get(e, unit, row);
   }
   Show(e, screens.heading, {Item(BlankText), Item(ClearBelowText)});
-  Show(e, screens.guide);
+  Show(e, screens.GuideLine);
   if (e.NCOUNT >= 1) Show(e, screens.echo, RowItems(row, AsWritten));
   ++e.NCOUNT;
-  EnterRows(e, e.NCOUNT, rows, screens.guide, [&](std::int32_t i) {
+  EnterRows(e, e.NCOUNT, rows, screens.GuideLine, [&](std::int32_t i) {
     row = Record{};
     AskRow(e, screens.input, row);
     if constexpr (kJoints) row.JSEQ = i;
@@ -400,25 +400,25 @@ void DefineJointCoordinates(DataEntry& e) {
   static const RecordLayout heading(
       "(1X,2A8,/,10X,'*** DEFINE JOINT CO-ORDINATES ***',/,/,5X,'NODE#',5X,'X CO-ORD.',7X,'Y CO-ORD.',7X,'Z "
       "CO-ORD.')");
-  static const RecordLayout guide("(5X,'+---+',3(' +-------------+'))");
+  static const RecordLayout GuideLine("(5X,'+---+',3(' +-------------+'))");
   static const RecordLayout echo("(5X,I5,3(1X,F15.3))");
   static const RecordLayout input("(I5,3(1X,F15.3))");
   e.IRENUM = 0;
-  EnterTableSection(e, {heading, guide, echo, input}, kJointUnit, kJointFile, e.size.NJ, e.joint);
+  EnterTableSection(e, {heading, GuideLine, echo, input}, kJointUnit, kJointFile, e.size.NJ, e.joint);
 }
 
 void DefineBeamElements(DataEntry& e) {
   static const RecordLayout heading(
       "(1X,2A8,/,/,10X,'*** DEFINE BEAM ELEMENTS ***',/,/,5X,'BEAM    END-1   END-2   Z-AXIS  SECT.  MATL     PIN "
       "CODE',/,5X,' NO.   CO-ORD   CO-ORD  CO-ORD   NO.   NO.   END-1  END-2')");
-  static const RecordLayout guide("(5X,'+---+',3('  +----+'),4('  +---+'))");
+  static const RecordLayout GuideLine("(5X,'+---+',3('  +----+'),4('  +---+'))");
   static const RecordLayout echo("(5X,I5,3(2X,I6),4(2X,I5))");
   static const RecordLayout input("(I5,3(2X,I6),4(2X,I5))");
   static const RecordLayout rigidTitle("(2A8,/,/,10X,'*** DEFINE RIGID ELEMENTS ***')");
   static const RecordLayout rigidColumns(
       "(6X,'BEAM   END-1   END-2  Z-AXIS  SECT.   MATL      RIGID ENDS',/,6X,'NO.   CO-ORD  CO-ORD  CO-ORD    NO.    "
       "NO.   END-1; d    END-2; b')");
-  static const RecordLayout rigidGuide("(5X,' +--+',3('  +----+'),2('  +---+'),2(2X,'+--------+'))");
+  static const RecordLayout rigidGuideLine("(5X,' +--+',3('  +----+'),2('  +---+'),2(2X,'+--------+'))");
   static const RecordLayout rigidEcho("(5X,I5,3(2X,I6),2(2X,I5),2(2X,F10.6))");
   static const RecordLayout rigidInput("(I5,3(2X,I6),2(2X,I5),2(2X,F10.6))");
   MemberRecord& m = e.member;
@@ -436,14 +436,14 @@ void DefineBeamElements(DataEntry& e) {
   bool ordinaryShown = false;
   auto showOrdinary = [&] {
     Show(e, heading, {Item(BlankText), Item(ClearBelowText)});
-    Show(e, guide);
+    Show(e, GuideLine);
     ordinaryShown = true;
   };
   // The rigid-end table always starts on a cleared screen.
   auto showRigid = [&] {
     Show(e, rigidTitle, {Item(BlankText), Item(ClearScreenText)});
     Show(e, rigidColumns);
-    Show(e, rigidGuide);
+    Show(e, rigidGuideLine);
   };
   auto getMember = [&](bool rigidEnd, Where where = Where::current()) {
     if (rigidEnd) {
@@ -484,7 +484,7 @@ void DefineBeamElements(DataEntry& e) {
   for (std::int32_t i = e.NCOUNT; i <= NM; ++i) {
     const bool rigidEnd = i > NREG;
     if (i == NREG + 1 && ordinaryShown) showRigid();
-    if (++counter % 12 == 0) Show(e, rigidEnd ? rigidGuide : guide);
+    if (++counter % 12 == 0) Show(e, rigidEnd ? rigidGuideLine : GuideLine);
     Show(e, RowPrompt());
     // A Z-axis joint, section or material left blank (or 0) repeats the
     // value of the row before.
@@ -509,7 +509,7 @@ void DefineSectionProperties(DataEntry& e) {
   static const RecordLayout firstHeading("(1X,2A8,/,10X,'*** DEFINE SECTION PROPERTIES ***')");
   static const RecordLayout repeatedHeading("(/,/,10X,'*** DEFINE SECTION PROPERTIES ***')");
   static const RecordLayout columns("(/,6X,'SECT.',4X,'AREA',10X,'IX',11X,'IY',11X,'IZ')");
-  static const RecordLayout guide("(5X,'+---+',4(' +----------+'))");
+  static const RecordLayout GuideLine("(5X,'+---+',4(' +----------+'))");
   static const RecordLayout echo("(5X,I5,4(1X,E12.4))");
   static const RecordLayout input("(I5,4(1X,F12.4))");
   static const RecordLayout stressHeading(
@@ -534,7 +534,7 @@ void DefineSectionProperties(DataEntry& e) {
   }
   Show(e, firstHeading, {Item(BlankText), Item(ClearBelowText)});
   Show(e, columns);
-  Show(e, guide);
+  Show(e, GuideLine);
   if (e.NCOUNT >= 1) Show(e, echo, RowItems(e.section, AsWritten));
 
   ++e.NCOUNT;
@@ -543,9 +543,9 @@ void DefineSectionProperties(DataEntry& e) {
     if (stresses && i != e.NCOUNT) {
       Show(e, repeatedHeading);
       Show(e, columns);
-      Show(e, guide);
+      Show(e, GuideLine);
     }
-    if (++counter % 12 == 0 && !stresses) Show(e, guide);
+    if (++counter % 12 == 0 && !stresses) Show(e, GuideLine);
     Show(e, RowPrompt());
     AskRow(e, input, e.section);
     Put(e, kSectionUnit, e.section);
@@ -575,20 +575,20 @@ void DefineMaterialProperties(DataEntry& e) {
   static const RecordLayout heading(
       "(/,2A8,/,10X,'*** DEFINE MATERIAL PROPERTIES ***',/,/,3X,'MATERIAL',6X,'E',12X,'G',12X,'U',11X,'WGHT',8X,'"
       "YIELD')");
-  static const RecordLayout guide("(5X,'+---+',5(' +----------+'))");
+  static const RecordLayout GuideLine("(5X,'+---+',5(' +----------+'))");
   static const RecordLayout echo("(5X,I5,5(1X,F12.3))");
   static const RecordLayout input("(I5,5(1X,F12.3))");
-  EnterTableSection(e, {heading, guide, echo, input}, kMaterialUnit, kMaterialFile, e.size.NMAT, e.material);
+  EnterTableSection(e, {heading, GuideLine, echo, input}, kMaterialUnit, kMaterialFile, e.size.NMAT, e.material);
 }
 
 void DefineJointRestraints(DataEntry& e) {
   static const RecordLayout heading(
       "(1X,2A8,/,10X,'*** DEFINE JOINT RESTRAINTS ***',/,/,5X,'NODE',3X,'REST.',6X,'X-T',5X,'Y-T',5X,'Z-T',5X,'X-R',"
       "5X,'Y-R',5X,'Z-R',/,6X,'NO.',3X,'CODE',8X,'1',7X,'2',7X,'3',7X,'4',7X,'5',7X,'6')");
-  static const RecordLayout guide("(5X,'+---+',2X,'123456',2X,6('+------+'))");
+  static const RecordLayout GuideLine("(5X,'+---+',2X,'123456',2X,6('+------+'))");
   static const RecordLayout echo("(5X,I5,2X,6I1,2X,6F8.1)");
   static const RecordLayout input("(I5,2X,6I1,2X,6F8.1)");
-  EnterTableSection(e, {heading, guide, echo, input}, kRestraintUnit, kRestraintFile, e.size.NRJ, e.restraint);
+  EnterTableSection(e, {heading, GuideLine, echo, input}, kRestraintUnit, kRestraintFile, e.size.NRJ, e.restraint);
 }
 
 void DefineStructureLoading(DataEntry& e) {
@@ -605,7 +605,7 @@ void DefineStructureLoading(DataEntry& e) {
   static const RecordLayout jointsPrompt(R"((/,10X,'ENTER NUMBER OF JOINTS WITH LOAD FOR LOAD CASE',I2,'------> ',\))");
   static const RecordLayout nodalHeading(
       "(/,10X,'ENTER NODAL FORCES :',/,5X,'JOINT',5X,'FX',9X,'FY',9X,'FZ',9X,'MX',9X,'MY',9X,'MZ')");
-  static const RecordLayout nodalGuide("(5X,'+---+',6(' +--------+'))");
+  static const RecordLayout nodalGuideLine("(5X,'+---+',6(' +--------+'))");
   static const RecordLayout nodalInput("(I5,6(1X,F10.3))");
   static const RecordLayout spansPrompt(R"((/,10X,'ENTER NUMBER OF ELEMENTS WITH INTERIOR SPAN LOADS ----> ',\))");
   static const RecordLayout elementPrompt(R"((/,10X,'ENTER ELEMENT NUMBER WITH LOADS -------------> ',\))");
@@ -655,8 +655,8 @@ void DefineStructureLoading(DataEntry& e) {
     Put(e, kLoadUnit, gravity);
     if (gravity.NJL != 0) {
       Show(e, nodalHeading);
-      Show(e, nodalGuide);
-      EnterRows(e, 1, gravity.NJL, nodalGuide, [&](std::int32_t) {
+      Show(e, nodalGuideLine);
+      EnterRows(e, 1, gravity.NJL, nodalGuideLine, [&](std::int32_t) {
         NodalLoadRecord load;
         AskRow(e, nodalInput, load);
         Put(e, kLoadUnit, load);

@@ -24,14 +24,11 @@ void StressHeading(ResultsStage& stage) {
 }
 
 // After the entry of member m of a member block: a new page with the
-// block's heading once the count has reached 50, unless m is the last.
+// block's heading once the page is full, unless m is the last.
 template <typename Heading>
 void MemberBlockPageTest(ResultsStage& stage, std::int32_t m, Heading heading) {
   stage.pages.LINE += 3;
-  if (stage.pages.LINE >= 50 && m != stage.size.NM) {
-    StartNewPage(stage.units, stage.pages);
-    heading(stage);
-  }
+  if (m != stage.size.NM && BreakFullPage(stage.units, stage.pages, kFullResultPage)) heading(stage);
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ void ComputeEndForces(ResultsStage& stage) {
                    : MemberAxisEndForces(FG, member.R, fixedEnd, AxialSelfWeightEndForces(member, g.GX, g.GY, g.GZ));
 
     if (stf != nullptr) {
-      for (const float value : FL) WriteRecord(*stf, value);
+      for (const EndForceScratchRecord value : FL) WriteRecord(*stf, value);
     }
     const char mark = zeroLength ? '*' : ' ';
     Report(units, memberLines, std::string_view(&mark, 1), member.MNO, stage.NODEID[sa - 1], FL[0], FL[1], FL[2], FL[3],
@@ -93,7 +90,7 @@ void ComputeStresses(ResultsStage& stage) {
     const MemberRecord member = model_records::ReadMember(units, kStiffnessRowUnit, m > stage.size.NREG());
     if (member.MSEC == kRigidLinkSection) continue;
     EndValues F;
-    for (float& value : F) ReadRecord(stf, value);
+    for (EndForceScratchRecord& value : F) ReadRecord(stf, value);
 
     std::size_t s = 0, i = 0;
     while (s < stage.sections.size() && stage.sections[s].SECNO != member.MSEC) ++s;

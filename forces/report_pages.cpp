@@ -24,4 +24,10 @@ void StartNewPage(FileUnit& units, ReportPages& pages) {
   pages.LINE = 8;
 }
 
+bool BreakFullPage(FileUnit& units, ReportPages& pages, FullPage full) {
+  if (!full.filledBy(pages.LINE)) return false;
+  StartNewPage(units, pages);
+  return true;
+}
+
 }  // namespace frame::forces

@@ -69,7 +69,7 @@ void EchoJoints(ResultsStage& stage) {
     stage.Y[s - 1] = joint.Y;
     stage.Z[s - 1] = joint.Z;
   }
-  // The closing record may be missing or unreadable: the flag then stays 0.
+  // The JointListEnd may be missing or unreadable: IRENUM then stays 0.
   JointRecord end;
   std::int32_t flag = 0;
   const Items endItems{Item::Into(flag), Item::Into(end.X), Item::Into(end.Y), Item::Into(end.Z), Item::Into(end.JSEQ)};
@@ -78,16 +78,13 @@ void EchoJoints(ResultsStage& stage) {
   for (std::size_t s = 1; s <= joints; ++s) {
     Report(units, jointLine, stage.NODEID[s - 1], stage.X[s - 1], stage.Y[s - 1], stage.Z[s - 1]);
     stage.pages.LINE += 1;
-    if (stage.pages.LINE > 50 && s != joints) {
-      StartNewPage(units, stage.pages);
-      Report(units, heading);
-    }
+    if (s != joints && BreakFullPage(units, stage.pages, kFullEchoPage)) Report(units, heading);
   }
   units.close(kModelUnit);
 }
 
 // One of the two member lists of the echo: the heading on a new page, then
-// the records, breaking pages after a line when the count passes 50.
+// the records, breaking full pages after a line.
 template <typename Record, typename WriteLine>
 void EchoMemberList(ResultsStage& stage, const RecordLayout& heading, std::int32_t count, WriteLine writeLine) {
   FileUnit& units = stage.units;
@@ -99,8 +96,7 @@ void EchoMemberList(ResultsStage& stage, const RecordLayout& heading, std::int32
     mr::Read(units, kModelUnit, record);
     writeLine(record);
     stage.pages.LINE += 1;
-    if (stage.pages.LINE > 50 && m != count) {
-      StartNewPage(units, stage.pages);
+    if (m != count && BreakFullPage(units, stage.pages, kFullEchoPage)) {
       Report(units, heading);
       stage.pages.LINE += 8;
     }
@@ -243,7 +239,7 @@ void EchoModel(ResultsStage& stage) {
       "ELEMENTS = ',I3,/,15X,'PROBLEM DENSITY = ',F7.4,/)");
 
   units.open(kModelUnit, kGeneralFile);
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, CountLayout()).NTITLE;
   stage.pages = {};
   stage.titles.assign(Count(NTITLE), std::string());
   for (std::string& title : stage.titles) title = mr::ReadTitle(units, kModelUnit);
@@ -316,13 +312,10 @@ void ListLoadCase(ResultsStage& stage) {
     mr::Read(units, kModelUnit, l);
     Report(units, jointLoadLine, l.NODEID, l.FX, l.FY, l.FZ, l.MX, l.MY, l.MZ);
     stage.pages.LINE += 2;
-    if (stage.pages.LINE > 50) {
-      StartNewPage(units, stage.pages);
-      Report(units, jointLoadHeading);
-    }
+    if (BreakFullPage(units, stage.pages, kFullEchoPage)) Report(units, jointLoadHeading);
   }
 
-  const std::int32_t NEL = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NEL = mr::ReadWith<SpanLoadCountRecord>(units, kModelUnit, CountLayout()).NEL;
   if (NEL == 0) return;
   StartNewPage(units, stage.pages);
   Report(units, caseLine, LC);
@@ -334,8 +327,7 @@ void ListLoadCase(ResultsStage& stage) {
     mr::Read(units, kModelUnit, l);
     Report(units, spanLine, l.MNO, l.ITYPE, std::string_view(&l.DIR, 1), l.W1, l.W2, l.X1, l.X2);
     stage.pages.LINE += 2;
-    if (stage.pages.LINE > 50) {
-      StartNewPage(units, stage.pages);
+    if (BreakFullPage(units, stage.pages, kFullEchoPage)) {
       Report(units, spanHeading);
       Report(units, caseLine, LC);
     }
@@ -378,7 +370,7 @@ void ResultsStageMain(FileUnit& units) {
   units.open(kModelUnit, kLoadFile);
   units.open(kFixedEndForceUnit, kFixedEndForceFile, OpenStatus::Unknown, FileKind::Direct, kFixedEndForceRecordLength);
   units.open(kDisplacementUnit, kDisplacementFile, OpenStatus::Unknown, FileKind::Unformatted);
-  const std::int32_t NLC = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NLC = mr::ReadWith<LoadCaseCountRecord>(units, kModelUnit, CountLayout()).NLC;
 
   const bool stresses = stage.stressesComputed();
   for (stage.loadCase = 1; stage.loadCase <= NLC; ++stage.loadCase) {

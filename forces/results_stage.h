@@ -29,6 +29,12 @@ inline constexpr int kFixedEndForceUnit = 8;  // "KVTMP.SHR"
 inline constexpr int kGeometryUnit = 9;       // "KVTMP.MEB", then "KVTMP.SMR"
 inline constexpr int kLoadVectorUnit = 10;    // "KVTMP.PLD"
 
+// The records of the stage's own "KVTMP.STF", a sequential scratch file
+// written anew in every load case: one end force in member axes per record,
+// the twelve of every member that is not a rigid link in member order. It
+// shares only its name with the solver's file.
+using EndForceScratchRecord = float;
+
 // The run state of one results stage run. Joint tables are kept by
 // sequence number s (entry s - 1), the position of the joint in entry
 // order; vectors by equation number e sit at entry e - 1.

@@ -67,10 +67,7 @@ void ReportDisplacements(ResultsStage& stage) {
   for (std::int32_t s = 1; s <= stage.size.NJ; ++s) {
     float u[6];
     for (std::int32_t d = 1; d <= 6; ++d) u[d - 1] = stage.DISP[stage.equation(s, d) - 1];
-    if (stage.pages.LINE >= 50) {
-      StartNewPage(units, stage.pages);
-      DisplacementHeading(stage);
-    }
+    if (BreakFullPage(units, stage.pages, kFullResultPage)) DisplacementHeading(stage);
     Report(units, jointLine, stage.NODEID[s - 1], u[0], u[1], u[2], u[3], u[4], u[5]);
     stage.pages.LINE += 2;
   }
@@ -155,7 +152,7 @@ void ReportEquilibrium(ResultsStage& stage) {
   static const RecordLayout reactions("(8X,'REACTIONS',4X,6(F12.3),/)");
   static const RecordLayout applied("(8X,'APPLIED LOADS',6(F12.3),/)");
   static const RecordLayout summation("(8X,'SUMMATION',4X,6(F12.3),/)");
-  if (stage.pages.LINE > 40) StartNewPage(units, stage.pages);
+  BreakFullPage(units, stage.pages, kFullPageBeforeEquilibrium);
   Report(units, heading, stage.loadCase);
   const std::array<float, 6>& R = stage.RTOT;
   const std::array<float, 6>& P = stage.PTOT;

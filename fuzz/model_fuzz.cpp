@@ -76,7 +76,7 @@ const std::vector<RecordCopy>& Readers() {
   static const std::vector<RecordCopy> readers = {
       [](FileUnit& units, IntegerWidth width) { mr::WriteCount(units, kOut, mr::ReadCount(units, kIn, width)); },
       [](FileUnit& units, IntegerWidth width) {
-        mr::WriteCount(units, kOut, mr::ReadCountWith(units, kIn, sixCounts, width));
+        mr::WriteCount(units, kOut, mr::ReadWith<frame::LoadCaseCountRecord>(units, kIn, sixCounts, width).NLC);
       },
       [](FileUnit& units, IntegerWidth) { mr::WriteTitle(units, kOut, mr::ReadTitle(units, kIn)); },
       Copy<frame::ProblemSize>(),

@@ -56,7 +56,7 @@ void RefuseLoad(std::int32_t c, std::string_view what, std::int32_t number, std:
 void ReadStageInputs(LoadStage& stage) {
   FileUnit& units = stage.units;
 
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, CountLayout());
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, CountLayout()).NTITLE;
   for (std::int32_t i = 0; i < NTITLE; ++i) mr::ReadTitle(units, kModelUnit);
   ProblemSize size;
   mr::ReadProblemSizeWide(units, kModelUnit, size);
@@ -94,7 +94,7 @@ void ReadStageInputs(LoadStage& stage) {
   for (EquationNumberRecord& e : stage.JEQ) ReadRecord(units.scratch(kGeometryUnit), e);
   CheckTables(stage);
 
-  stage.NLC = mr::ReadCountWith(units, kLoadUnit, CountLayout());
+  stage.NLC = mr::ReadWith<LoadCaseCountRecord>(units, kLoadUnit, CountLayout()).NLC;
 
   // Every member's record of every case exists, all zero, before the first
   // case adds to it.
@@ -121,7 +121,7 @@ void SupportDisplacementTerms(LoadStage& stage) {
 void SpanLoads(LoadStage& stage, std::int32_t c) {
   FileUnit& units = stage.units;
   DirectRecordFile& shr = stage.fixedEndForces();
-  const std::int32_t NEL = mr::ReadCountWith(units, kLoadUnit, CountLayout());
+  const std::int32_t NEL = mr::ReadWith<SpanLoadCountRecord>(units, kLoadUnit, CountLayout()).NEL;
 
   // The member of the previous span load of this case, reused while the
   // records name the same member.

@@ -64,6 +64,7 @@ struct BandProfile {
   // Entry e - 1 holds equation number e. Covers every positive number that
   // JEQ hands out, so numbers above NEQ are raised as well (and never read).
   std::vector<std::int32_t> RowBandWidth;
+  // The ProblemDensity: 1 - (sum of the row band widths) / (NEQ (NEQ + 1) / 2).
   float DENS = 0.0f;
 };
 
@@ -102,7 +103,8 @@ BandProfile MemberBandWidths(std::span<const MemberInput> members, std::span<con
                              std::int32_t NEQ, const SpanSink& deliverSpan = nullptr);
 
 // Closes the envelope of rows 1 to NEQ in place, delivers each row with its
-// closed width, and returns DENS (0 when NEQ is 0 or below).
+// closed width, and returns the ProblemDensity DENS (0 when NEQ is 0 or
+// below).
 float RowProfile(std::vector<std::int32_t>& RowBandWidth, std::int32_t NEQ, const RowSink& deliverRow = nullptr);
 
 }  // namespace frame

@@ -5,24 +5,12 @@ namespace frame {
 
 namespace {
 
-const RecordLayout& CountLayout() {
-  static const RecordLayout l("(I5)");
-  return l;
-}
-const RecordLayout& TitleLayout() {
-  static const RecordLayout l("(A)");
-  return l;
-}
-const RecordLayout& SizeLayout() {
-  static const RecordLayout l("(7I5)");
-  return l;
-}
+namespace mr = model_records;
+
+// The layouts with which programs read the columns of a record otherwise
+// than the file's own layout writes them.
 const RecordLayout& WideSizeLayout() {
   static const RecordLayout l("(8I5)");
-  return l;
-}
-const RecordLayout& JointLayout() {
-  static const RecordLayout l("(I5,3F10.3,I5)");
   return l;
 }
 const RecordLayout& JointCoordinatesLayout() {
@@ -33,77 +21,25 @@ const RecordLayout& JointPositionLayout() {
   static const RecordLayout l("(I5,3F10.3)");
   return l;
 }
-const RecordLayout& BeamLayout() {
-  static const RecordLayout l("(8I5)");
-  return l;
-}
-const RecordLayout& RigidLayout() {
-  static const RecordLayout l("(6I5,2F10.6)");
-  return l;
-}
 const RecordLayout& TopologyLayout() {
   static const RecordLayout l("(5I5)");
-  return l;
-}
-const RecordLayout& SectionLayout() {
-  static const RecordLayout l("(I5,5E12.4)");
   return l;
 }
 const RecordLayout& ResumeSectionLayout() {
   static const RecordLayout l("(I5,4E12.4)");
   return l;
 }
-const RecordLayout& StressPointLayout() {
-  static const RecordLayout l("(8F10.4)");
-  return l;
-}
-const RecordLayout& MaterialLayout() {
-  static const RecordLayout l("(I5,5E12.4)");
-  return l;
-}
-const RecordLayout& RestraintLayout() {
-  static const RecordLayout l("(I5,6I2,6F10.5)");
-  return l;
-}
 const RecordLayout& RestraintCodeLayout() {
   static const RecordLayout l("(I5,6I2)");
-  return l;
-}
-const RecordLayout& LoadCountLayout() {
-  static const RecordLayout l("(6I5)");
-  return l;
-}
-const RecordLayout& GravityLayout() {
-  static const RecordLayout l("(I5,3F10.3)");
   return l;
 }
 const RecordLayout& WideGravityLayout() {
   static const RecordLayout l("(I5,4F10.3)");
   return l;
 }
-const RecordLayout& NodalLoadLayout() {
-  static const RecordLayout l("(I5,6F10.3)");
-  return l;
-}
-const RecordLayout& SpanLoadLayout() {
-  static const RecordLayout l("(2I5,4X,A1,5X,4F10.4)");
-  return l;
-}
 const RecordLayout& SpanLoadThreeDecimalsLayout() {
   static const RecordLayout l("(2I5,4X,A1,5X,4F10.3)");
   return l;
-}
-
-// One write or read of items listed in place, without a heap-allocated list.
-template <typename... T>
-void Put(FileUnit& units, int unit, const RecordLayout& layout, const T&... values) {
-  const Item items[] = {Item(values)...};
-  RecordWriter::write(units, unit, layout, std::span<const Item>(items));
-}
-template <typename... T>
-void Take(FileUnit& units, int unit, const RecordLayout& layout, const T&... places) {
-  const Item items[] = {places...};
-  RecordReader::read(units, unit, layout, std::span<const Item>(items));
 }
 
 std::string FitTitle(const std::string& title) {
@@ -116,84 +52,20 @@ std::string FitTitle(const std::string& title) {
 
 namespace model_records {
 
-void WriteCount(FileUnit& units, int unit, std::int32_t count) { Put(units, unit, CountLayout(), Item(count)); }
+void WriteCount(FileUnit& units, int unit, std::int32_t count) { Write(units, unit, TitleCountRecord{count}); }
 
 std::int32_t ReadCount(FileUnit& units, int unit, IntegerWidth width) {
-  return ReadCountWith(units, unit, CountLayout(), width);
+  TitleCountRecord record;
+  Read(units, unit, record, width);
+  return record.NTITLE;
 }
 
-std::int32_t ReadCountWith(FileUnit& units, int unit, const RecordLayout& layout, IntegerWidth width) {
-  std::int32_t count = 0;
-  {
-    IntegerPlaces in(width);
-    Take(units, unit, layout, in(count));
-  }
-  return count;
-}
-
-void WriteTitle(FileUnit& units, int unit, const std::string& title) {
-  Put(units, unit, TitleLayout(), Item(FitTitle(title)));
-}
+void WriteTitle(FileUnit& units, int unit, const std::string& title) { Write(units, unit, TitleLine{FitTitle(title)}); }
 
 std::string ReadTitle(FileUnit& units, int unit) {
-  std::string title(kTitleLength, ' ');
-  Take(units, unit, TitleLayout(), Item::Into(title));
-  return title;
-}
-
-void Write(FileUnit& units, int unit, const ProblemSize& s) {
-  Put(units, unit, SizeLayout(), Item(s.NJ), Item(s.NM), Item(s.NSEC), Item(s.NMAT), Item(s.NRJ), Item(s.ISTR),
-      Item(s.NRIG));
-}
-
-void Read(FileUnit& units, int unit, ProblemSize& s, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, SizeLayout(), in(s.NJ), in(s.NM), in(s.NSEC), in(s.NMAT), in(s.NRJ), in(s.ISTR), in(s.NRIG));
-}
-
-void ReadProblemSizeWide(FileUnit& units, int unit, ProblemSize& s) {
-  Take(units, unit, WideSizeLayout(), Item::Into(s.NJ), Item::Into(s.NM), Item::Into(s.NSEC), Item::Into(s.NMAT),
-       Item::Into(s.NRJ), Item::Into(s.ISTR), Item::Into(s.NRIG));
-}
-
-void Write(FileUnit& units, int unit, const JointRecord& j) {
-  Put(units, unit, JointLayout(), Item(j.NODEID), Item(j.X), Item(j.Y), Item(j.Z), Item(j.JSEQ));
-}
-
-void Read(FileUnit& units, int unit, JointRecord& j, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, JointLayout(), in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z), in(j.JSEQ));
-}
-
-void ReadJointCoordinates(FileUnit& units, int unit, JointRecord& j, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, JointCoordinatesLayout(), in(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z));
-}
-
-void ReadJointPosition(FileUnit& units, int unit, JointRecord& j) {
-  Take(units, unit, JointPositionLayout(), Item::Into(j.NODEID), Item::Into(j.X), Item::Into(j.Y), Item::Into(j.Z));
-}
-
-void Write(FileUnit& units, int unit, const BeamElementRecord& m) {
-  Put(units, unit, BeamLayout(), Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT),
-      Item(m.IPIN1), Item(m.IPIN2));
-}
-
-void Read(FileUnit& units, int unit, BeamElementRecord& m, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, BeamLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), in(m.IPIN1),
-       in(m.IPIN2));
-}
-
-void Write(FileUnit& units, int unit, const RigidElementRecord& m) {
-  Put(units, unit, RigidLayout(), Item(m.MNO), Item(m.JA), Item(m.JB), Item(m.JZ), Item(m.MSEC), Item(m.MMAT),
-      Item(m.RLEN1), Item(m.RLEN2));
-}
-
-void Read(FileUnit& units, int unit, RigidElementRecord& m, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, RigidLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC), in(m.MMAT), Item::Into(m.RLEN1),
-       Item::Into(m.RLEN2));
+  TitleLine line;
+  Read(units, unit, line);
+  return line.TITLE;
 }
 
 MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
@@ -221,128 +93,46 @@ MemberRecord ReadMember(FileUnit& units, int unit, bool rigidEnd) {
           .IPIN2 = b.IPIN2};
 }
 
-void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& m, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, TopologyLayout(), in(m.MNO), in(m.JA), in(m.JB), in(m.JZ), in(m.MSEC));
+void ReadProblemSizeWide(FileUnit& units, int unit, ProblemSize& size) {
+  ReadWith(units, unit, WideSizeLayout(), size);
 }
 
-void Write(FileUnit& units, int unit, const SectionRecord& s) {
-  Put(units, unit, SectionLayout(), Item(s.SECNO), Item(s.AREA), Item(s.IX), Item(s.IY), Item(s.IZ));
+void ReadJointCoordinates(FileUnit& units, int unit, JointRecord& joint, IntegerWidth width) {
+  ReadWith(units, unit, JointCoordinatesLayout(), joint, width, 4);
 }
 
-void Read(FileUnit& units, int unit, SectionRecord& s, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, SectionLayout(), in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY),
-       Item::Into(s.IZ));
+void ReadJointPosition(FileUnit& units, int unit, JointRecord& joint) {
+  ReadWith(units, unit, JointPositionLayout(), joint, IntegerWidth::Bits32, 4);
 }
 
-void ReadSectionForResume(FileUnit& units, int unit, SectionRecord& s) {
-  IntegerPlaces in(IntegerWidth::Bits16);
-  Take(units, unit, ResumeSectionLayout(), in(s.SECNO), Item::Into(s.AREA), Item::Into(s.IX), Item::Into(s.IY),
-       Item::Into(s.IZ));
+void ReadMemberTopology(FileUnit& units, int unit, MemberRecord& member, IntegerWidth width) {
+  ReadWith(units, unit, TopologyLayout(), member, width, 5);
 }
 
-void Write(FileUnit& units, int unit, const StressPointRecord& p) {
-  Items items;
-  AppendValues(items, std::span<const float>(p.ZY));
-  RecordWriter::write(units, unit, StressPointLayout(), items);
+void ReadSectionForResume(FileUnit& units, int unit, SectionRecord& section) {
+  ReadWith(units, unit, ResumeSectionLayout(), section, IntegerWidth::Bits16);
 }
 
-void Read(FileUnit& units, int unit, StressPointRecord& p) {
-  Items items;
-  AppendPlaces(items, std::span<float>(p.ZY));
-  RecordReader::read(units, unit, StressPointLayout(), items);
+void ReadRestraintCode(FileUnit& units, int unit, RestraintRecord& restraint, IntegerWidth width) {
+  ReadWith(units, unit, RestraintCodeLayout(), restraint, width, 2);
 }
 
-void Write(FileUnit& units, int unit, const MaterialRecord& m) {
-  Put(units, unit, MaterialLayout(), Item(m.MATNO), Item(m.E), Item(m.G), Item(m.U), Item(m.WGHT), Item(m.YIELD));
+void ReadGravityWide(FileUnit& units, int unit, GravityRecord& gravity) {
+  ReadWith(units, unit, WideGravityLayout(), gravity);
 }
 
-void Read(FileUnit& units, int unit, MaterialRecord& m, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, MaterialLayout(), in(m.MATNO), Item::Into(m.E), Item::Into(m.G), Item::Into(m.U),
-       Item::Into(m.WGHT), Item::Into(m.YIELD));
-}
-
-void Write(FileUnit& units, int unit, const RestraintRecord& r) {
-  Items items{Item(r.NODEID)};
-  AppendValues(items, std::span<const std::int32_t>(r.IREST));
-  AppendValues(items, std::span<const float>(r.VAL));
-  RecordWriter::write(units, unit, RestraintLayout(), items);
-}
-
-void Read(FileUnit& units, int unit, RestraintRecord& r, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Items items{in(r.NODEID)};
-  for (std::int32_t& code : r.IREST) items.push_back(in(code));
-  AppendPlaces(items, std::span<float>(r.VAL));
-  RecordReader::read(units, unit, RestraintLayout(), items);
-}
-
-void ReadRestraintCode(FileUnit& units, int unit, RestraintRecord& r, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Items items{in(r.NODEID)};
-  for (std::int32_t& code : r.IREST) items.push_back(in(code));
-  RecordReader::read(units, unit, RestraintCodeLayout(), items);
-}
-
-void Write(FileUnit& units, int unit, const GravityRecord& g) {
-  Put(units, unit, GravityLayout(), Item(g.NJL), Item(g.GX), Item(g.GY), Item(g.GZ));
-}
-
-void Read(FileUnit& units, int unit, GravityRecord& g, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, GravityLayout(), in(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ));
-}
-
-void ReadGravityWide(FileUnit& units, int unit, GravityRecord& g) {
-  Take(units, unit, WideGravityLayout(), Item::Into(g.NJL), Item::Into(g.GX), Item::Into(g.GY), Item::Into(g.GZ));
-}
-
-void Write(FileUnit& units, int unit, const NodalLoadRecord& l) {
-  Put(units, unit, NodalLoadLayout(), Item(l.NODEID), Item(l.FX), Item(l.FY), Item(l.FZ), Item(l.MX), Item(l.MY),
-      Item(l.MZ));
-}
-
-void Read(FileUnit& units, int unit, NodalLoadRecord& l, IntegerWidth width) {
-  IntegerPlaces in(width);
-  Take(units, unit, NodalLoadLayout(), in(l.NODEID), Item::Into(l.FX), Item::Into(l.FY), Item::Into(l.FZ),
-       Item::Into(l.MX), Item::Into(l.MY), Item::Into(l.MZ));
-}
-
-void Write(FileUnit& units, int unit, const SpanLoadRecord& l) {
-  Put(units, unit, SpanLoadLayout(), Item(l.MNO), Item(l.ITYPE), Item(std::string_view(&l.DIR, 1)), Item(l.W1),
-      Item(l.W2), Item(l.X1), Item(l.X2));
-}
-
-namespace {
-void ReadSpanLoadWith(FileUnit& units, int unit, const RecordLayout& layout, SpanLoadRecord& l, IntegerWidth width) {
-  std::string dir(1, ' ');
-  {
-    IntegerPlaces in(width);
-    Take(units, unit, layout, in(l.MNO), in(l.ITYPE), Item::Into(dir), Item::Into(l.W1), Item::Into(l.W2),
-         Item::Into(l.X1), Item::Into(l.X2));
-  }
-  l.DIR = dir[0];
-}
-}  // namespace
-
-void Read(FileUnit& units, int unit, SpanLoadRecord& l, IntegerWidth width) {
-  ReadSpanLoadWith(units, unit, SpanLoadLayout(), l, width);
-}
-
-void ReadSpanLoadThreeDecimals(FileUnit& units, int unit, SpanLoadRecord& l) {
-  ReadSpanLoadWith(units, unit, SpanLoadThreeDecimalsLayout(), l, IntegerWidth::Bits32);
+void ReadSpanLoadThreeDecimals(FileUnit& units, int unit, SpanLoadRecord& load) {
+  ReadWith(units, unit, SpanLoadThreeDecimalsLayout(), load);
 }
 
 }  // namespace model_records
 
-namespace mr = model_records;
-
 Model ReadModel(FileUnit& units, int unit) {
   Model model;
   units.open(unit, kGeneralFile);
-  model.titles.resize(static_cast<std::size_t>(std::max(0, mr::ReadCount(units, unit))));
+  TitleCountRecord titles;
+  mr::Read(units, unit, titles);
+  model.titles.resize(static_cast<std::size_t>(std::max(0, titles.NTITLE)));
   for (std::string& title : model.titles) title = mr::ReadTitle(units, unit);
   mr::Read(units, unit, model.size);
   units.close(unit);
@@ -351,7 +141,9 @@ Model ReadModel(FileUnit& units, int unit) {
   units.open(unit, kJointFile);
   model.joints.resize(static_cast<std::size_t>(std::max(0, size.NJ)));
   for (JointRecord& joint : model.joints) mr::Read(units, unit, joint);
-  model.IRENUM = mr::ReadCount(units, unit);
+  JointListEnd end;
+  mr::Read(units, unit, end);
+  model.IRENUM = end.IRENUM;
   units.close(unit);
 
   units.open(unit, kMemberFile);
@@ -378,13 +170,17 @@ Model ReadModel(FileUnit& units, int unit) {
   units.close(unit);
 
   units.open(unit, kLoadFile);
-  model.loadCases.resize(static_cast<std::size_t>(std::max(0, mr::ReadCountWith(units, unit, LoadCountLayout()))));
+  LoadCaseCountRecord cases;
+  mr::Read(units, unit, cases);
+  model.loadCases.resize(static_cast<std::size_t>(std::max(0, cases.NLC)));
   for (LoadCase& loadCase : model.loadCases) {
     loadCase.LCTITLE = mr::ReadTitle(units, unit);
     mr::Read(units, unit, loadCase.gravity);
     loadCase.nodalLoads.resize(static_cast<std::size_t>(std::max(0, loadCase.gravity.NJL)));
     for (NodalLoadRecord& load : loadCase.nodalLoads) mr::Read(units, unit, load);
-    loadCase.spanLoads.resize(static_cast<std::size_t>(std::max(0, mr::ReadCountWith(units, unit, LoadCountLayout()))));
+    SpanLoadCountRecord spans;
+    mr::Read(units, unit, spans);
+    loadCase.spanLoads.resize(static_cast<std::size_t>(std::max(0, spans.NEL)));
     for (SpanLoadRecord& load : loadCase.spanLoads) mr::Read(units, unit, load);
   }
   units.close(unit);
@@ -393,14 +189,14 @@ Model ReadModel(FileUnit& units, int unit) {
 
 void WriteModel(FileUnit& units, const Model& model, int unit) {
   units.open(unit, kGeneralFile);
-  mr::WriteCount(units, unit, static_cast<std::int32_t>(model.titles.size()));
+  mr::Write(units, unit, TitleCountRecord{static_cast<std::int32_t>(model.titles.size())});
   for (const std::string& title : model.titles) mr::WriteTitle(units, unit, title);
   mr::Write(units, unit, model.size);
   units.close(unit);
 
   units.open(unit, kJointFile);
   for (const JointRecord& joint : model.joints) mr::Write(units, unit, joint);
-  mr::WriteCount(units, unit, model.IRENUM);
+  mr::Write(units, unit, JointListEnd{model.IRENUM});
   units.close(unit);
 
   units.open(unit, kMemberFile);
@@ -447,14 +243,14 @@ void WriteModel(FileUnit& units, const Model& model, int unit) {
   units.close(unit);
 
   units.open(unit, kLoadFile);
-  mr::WriteCount(units, unit, static_cast<std::int32_t>(model.loadCases.size()));
+  mr::Write(units, unit, LoadCaseCountRecord{static_cast<std::int32_t>(model.loadCases.size())});
   for (const LoadCase& loadCase : model.loadCases) {
     mr::WriteTitle(units, unit, loadCase.LCTITLE);
     GravityRecord gravity = loadCase.gravity;
     gravity.NJL = static_cast<std::int32_t>(loadCase.nodalLoads.size());
     mr::Write(units, unit, gravity);
     for (const NodalLoadRecord& load : loadCase.nodalLoads) mr::Write(units, unit, load);
-    mr::WriteCount(units, unit, static_cast<std::int32_t>(loadCase.spanLoads.size()));
+    mr::Write(units, unit, SpanLoadCountRecord{static_cast<std::int32_t>(loadCase.spanLoads.size())});
     for (const SpanLoadRecord& load : loadCase.spanLoads) mr::Write(units, unit, load);
   }
   units.close(unit);

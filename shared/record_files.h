@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "shared/buffered_file.h"
+#include "shared/direct_file_state.h"
+#include "shared/mapped_records.h"
+#include "shared/page_cache.h"
 
 namespace frame {
 
@@ -111,19 +114,13 @@ class ScratchRecordFile {
 
 // Direct-access file of records of one length, reached by number from 1.
 //
-// The file is mapped into memory, so that its records are read and written
-// in the system's own cache of the file, with no copy of ours. The file is
-// grown on disk, its space reserved, before a byte past its end is touched:
-// a full disk or a file-size limit then refuses the growth, reported as a
-// refused write, where a store into the mapping would have ended the
-// process. While it is open the file may be longer than its records (it
-// grows ahead of them); closing it, or writing it out after a trap, cuts it
-// to its records.
-//
-// Where a file cannot be mapped that way (it may only be read, or its file
-// system cannot reserve space), records are cached in pages of memory of
-// the file's own and reach the disk when a page is evicted or the file is
-// closed.
+// The records are kept by one of two back ends: the file mapped into memory
+// (MappedRecords), or, where a file cannot be mapped that way (it may only
+// be read, or its file system cannot reserve space), pages of memory of the
+// file's own (PageCache). A mapped file turns to the pages when the mapping
+// cannot grow. While it is open the file may be longer than its records (a
+// mapped file grows ahead of them); closing it, or writing it out after a
+// trap, cuts it to its records.
 //
 // A record that lies whole in the window (the whole mapping, or the page
 // used last) is copied in place by the inline paths below, so that reading
@@ -138,7 +135,7 @@ class DirectRecordFile {
   DirectRecordFile(const DirectRecordFile&) = delete;
   DirectRecordFile& operator=(const DirectRecordFile&) = delete;
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return file_.name; }
 
   // Writes record r; fewer bytes than the record length are zero-filled.
   void writeRecord(std::int64_t r, std::span<const std::byte> bytes) {
@@ -202,17 +199,9 @@ class DirectRecordFile {
   void writeOutAsIs() noexcept;
 
   // Whether the records are read and written in the mapping of the file.
-  bool mapped() const { return map_ != nullptr; }
+  bool mapped() const { return mapping_.active(); }
 
  private:
-  struct Page {
-    std::int64_t index = -1;
-    std::uint64_t lastUse = 0;
-    bool dirty = false;
-    char* bytes = nullptr;
-  };
-  enum class Access { Load, Store, Clear };
-
   // Position of record r among the records of the window; a record number
   // before the window wraps round to a large value.
   std::uint64_t inWindow(std::int64_t r) const {
@@ -231,66 +220,41 @@ class DirectRecordFile {
     current_->dirty = true;
     if (k >= readableCount_) {
       readableCount_ = k + 1;
-      size_ = r * static_cast<std::int64_t>(recordLength_);
+      file_.size = r * static_cast<std::int64_t>(recordLength_);
     }
     return windowRecords_ + k * recordLength_;
   }
-  // Maps the file; false when it cannot be mapped for reading and writing.
-  bool mapFile();
-  // Makes the bytes up to end writable in the mapping: space on disk is
-  // reserved up to end at least (ahead of it unless exact), and holes that
-  // an existing file has are filled, so that no store into the mapping
-  // meets a full disk. Leaves the mapping for pages of its own where the
-  // file system cannot reserve space.
+  // Makes the bytes up to end writable in the mapping (see
+  // MappedRecords::reserve); where it cannot, the records go to pages from
+  // here on.
   void reserve(std::int64_t end, bool exact);
   // Stops mapping the file and caches its records in pages from here on.
   void unmap();
   // Makes the mapping the window of the inline paths.
   void setMappedWindow();
-  // Cuts the file on disk to its records (after the mapping grew it ahead).
-  void cutToRecords();
+  // Makes the page used last the window of the inline paths.
+  void setPageWindow();
+  // The window's records that lie inside the file, after the file grew.
+  void updateReadable();
   void writeThroughCache(std::int64_t r, std::span<const std::byte> bytes);
   void readThroughCache(std::int64_t r, std::span<std::byte> out);
   float readFloatThroughCache(std::int64_t r);
-  Page& pageFor(std::int64_t pageIndex);
-  // The memory of the pages: a closed file's, or reserved anew.
-  void takeArena();
-  // Makes page the window of the inline paths.
-  void setWindow(Page& page);
-  // The window's records that lie inside the file, after the file grew.
-  void updateReadable();
-  void writeBack(Page& page);
-  // Makes the file on disk as long as its records (after the pages are written).
-  void extendOnDisk();
-  // Copies between the cache and a byte range of the file, or clears it.
-  void access(std::int64_t offset, char* data, std::size_t n, Access how);
+  // Copies between the pages and a byte range of the file, or clears it.
+  void access(std::int64_t offset, char* data, std::size_t n, PageCache::Access how);
 
-  int fd_;
-  std::string name_;
+  DirectFileState file_;
   std::size_t recordLength_;
-  std::int64_t size_ = 0;      // logical length of the file in bytes
-  std::int64_t diskSize_ = 0;  // length on disk: what a page read can find there
-
-  // The mapping: mapLength_ bytes of address space from map_ (nullptr when
-  // the records are cached in pages). The file on disk is diskSize_ bytes
-  // long; while writable_ the space of all of them is reserved, and the
-  // mapping's window takes writes up to there.
-  char* map_ = nullptr;
-  std::size_t mapLength_ = 0;
-  bool writable_ = false;
-  Page mapPage_;  // the window's page while mapped: what the inline writes mark
-
+  MappedRecords mapping_;
+  PageCache::Page mapPage_;
   std::int64_t next_ = 1;
-  std::uint64_t clock_ = 0;
-  char* arena_ = nullptr;           // the memory of every page, reserved once
-  std::size_t usedArenaPages_ = 0;  // pages of the arena that held another file's bytes
-  std::vector<Page> pages_;
-  std::vector<int> slotOfPage_;  // page index -> slot + 1, 0 when not cached
+  PageCache pages_;
 
-  // The window: the page used last and the records that lie whole in it,
-  // windowCount_ of them from record windowFirst_ at windowRecords_, of
-  // which the first readableCount_ lie inside the file.
-  Page* current_ = nullptr;
+  // The window: the mapping or the page used last, and the records that lie
+  // whole in it, windowCount_ of them from record windowFirst_ at
+  // windowRecords_, of which the first readableCount_ lie inside the file.
+  // An inline write marks current_ as changed: the window's page, or while
+  // mapped a page of no use that stands for the mapping.
+  PageCache::Page* current_ = nullptr;
   char* windowRecords_ = nullptr;
   std::int64_t windowFirst_ = 1;
   std::uint64_t windowCount_ = 0;

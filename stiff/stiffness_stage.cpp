@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <iterator>
-#include <limits>
 #include <span>
 #include <utility>
 
+#include "shared/capacities.h"
 #include "shared/vector_kernels.h"
 #include "stiff/rigid_link.h"
 
@@ -32,28 +31,6 @@ constexpr int kCountsUnit = 5;
 
 // The largest count that a five-column integer field holds.
 constexpr std::int32_t kLargestFieldCount = 99999;
-
-// Joint indices of member labels: the last joint with the label wins; 0
-// when no joint has it. The joints sorted by label, then by index, so that
-// each member end is found without a pass over every joint.
-class LastJointWithLabel {
- public:
-  explicit LastJointWithLabel(const std::vector<JointRecord>& joints) {
-    byLabel_.reserve(joints.size());
-    for (std::size_t k = 0; k < joints.size(); ++k)
-      byLabel_.emplace_back(joints[k].NODEID, static_cast<std::int32_t>(k + 1));
-    std::sort(byLabel_.begin(), byLabel_.end());
-  }
-  std::int32_t operator()(std::int32_t label) const {
-    const auto after =
-        std::upper_bound(byLabel_.begin(), byLabel_.end(), std::pair(label, std::numeric_limits<std::int32_t>::max()));
-    if (after == byLabel_.begin() || std::prev(after)->first != label) return 0;
-    return std::prev(after)->second;
-  }
-
- private:
-  std::vector<std::pair<std::int32_t, std::int32_t>> byLabel_;
-};
 
 // Joint index of a restraint label: the first joint with the label.
 std::int32_t FirstJointWithLabel(const std::vector<JointRecord>& joints, std::int32_t label) {
@@ -102,16 +79,9 @@ bool FitsThe32BitRange(const FormedMemberStiffness& formed) {
   return true;
 }
 
-std::vector<MemberInput> NumberingMembers(const StiffnessStage& stage) {
-  std::vector<MemberInput> members;
-  members.reserve(stage.members.size());
-  for (const StageMember& m : stage.members) members.push_back({m.MSEC, m.MJA, m.MJB});
-  return members;
-}
-
 }  // namespace
 
-MemberData StiffnessStage::memberData(const StageMember& m) const {
+MemberData StiffnessStage::memberData(const ResolvedMember& m) const {
   auto at = [this](std::int32_t j) {
     if (j < 1) return std::array<float, 3>{};
     const JointRecord& joint = joints[static_cast<std::size_t>(j - 1)];
@@ -149,16 +119,16 @@ void ReadModelData(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   static const RecordLayout countLayout("(7I5)");
 
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, countLayout);
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, countLayout).NTITLE;
   for (std::int32_t i = 0; i < NTITLE; ++i) mr::ReadTitle(units, kModelUnit);
   mr::Read(units, kModelUnit, stage.size);
   units.close(kModelUnit);
   ProblemSize& size = stage.size;
-  CheckCount("JOINTS", size.NJ, kMaxJoints);
-  CheckCount("MEMBERS", size.NM, kMaxMembers);
+  CheckCount("JOINTS", size.NJ, capacity::kJoints);
+  CheckCount("MEMBERS", size.NM, capacity::kMembers);
   CheckCount("RIGID-END MEMBERS", size.NRIG, size.NM);
-  CheckCount("SECTIONS", size.NSEC, kMaxSections);
-  CheckCount("MATERIALS", size.NMAT, kMaxMaterials);
+  CheckCount("SECTIONS", size.NSEC, capacity::kSections);
+  CheckCount("MATERIALS", size.NMAT, capacity::kStiffnessStageMaterials);
   // Restraint records are read from the file in both passes and need no
   // table of their own; only a negative count cannot be taken.
   CheckCount("RESTRAINT RECORDS", size.NRJ, kLargestFieldCount);
@@ -172,15 +142,10 @@ void ReadModelData(StiffnessStage& stage) {
   units.open(kModelUnit, kMemberFile);
   stage.members.resize(static_cast<std::size_t>(size.NM));
   for (std::int32_t i = 1; i <= size.NM; ++i) {
-    StageMember& m = stage.members[static_cast<std::size_t>(i - 1)];
-    static_cast<MemberRecord&>(m) = mr::ReadMember(units, kModelUnit, i > size.NREG());
+    static_cast<MemberRecord&>(stage.members[static_cast<std::size_t>(i - 1)]) =
+        mr::ReadMember(units, kModelUnit, i > size.NREG());
   }
-  const LastJointWithLabel jointOf(stage.joints);
-  for (StageMember& m : stage.members) {
-    m.MJA = jointOf(m.JA);
-    m.MJB = jointOf(m.JB);
-    m.MJZ = jointOf(m.JZ);
-  }
+  ResolveJointLabels(stage.members, stage.joints);
   units.close(kModelUnit);
 
   units.open(kModelUnit, kSectionFile);
@@ -206,19 +171,14 @@ void ResolveAndCheckMembers(StiffnessStage& stage) {
   // scratch file gets a record. A stiffness that passes is the one the
   // traps on would have given: the element phase takes it as it is.
   const TrapsHeldOff held;
-  for (StageMember& m : stage.members) {
+  for (ResolvedMember& m : stage.members) {
     if (m.MJA == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 1 IS NOT IN KVMOD.NOD", m.MNO, m.JA));
     if (m.MJB == 0) throw ModelRejected(RefusalLine("MEMBER %d: JOINT %d AT END 2 IS NOT IN KVMOD.NOD", m.MNO, m.JB));
-    if (stage.isRigidLink(m)) {
+    if (m.isRigidLink()) {
       stage.formed.emplace_back();
       continue;
     }
-    for (std::size_t s = 0; s < stage.sections.size() && m.section < 0; ++s) {
-      if (stage.sections[s].SECNO == m.MSEC) m.section = static_cast<std::int32_t>(s);
-    }
-    for (std::size_t t = 0; t < stage.materials.size() && m.material < 0; ++t) {
-      if (stage.materials[t].MATNO == m.MMAT) m.material = static_cast<std::int32_t>(t);
-    }
+    ResolveSectionAndMaterial(m, stage.sections, stage.materials);
     if (m.section < 0) throw ModelRejected(RefusalLine("MEMBER %d: SECTION %d IS NOT IN KVMOD.BEM", m.MNO, m.MSEC));
     if (m.material < 0) throw ModelRejected(RefusalLine("MEMBER %d: MATERIAL %d IS NOT IN KVMOD.MAT", m.MNO, m.MMAT));
     const JointRecord& a = stage.joints[static_cast<std::size_t>(m.MJA - 1)];
@@ -250,11 +210,11 @@ void NumberStageEquations(StiffnessStage& stage) {
   }
   std::vector<DofState> status(static_cast<std::size_t>(stage.NTOT), DofState::Free);
   const std::int32_t NRDOF = MarkRestrainedDofs(restraints, status);
-  const std::vector<MemberInput> members = NumberingMembers(stage);
+  const std::vector<MemberInput> members = NumberingMembers(stage.members);
   MarkSlaveDofs(members, status);
   stage.numbering =
       NumberEquations(std::move(status), stage.size.NJ, CountRigidLinks(members, stage.size.NREG()), NRDOF);
-  CheckCount("RESTRAINED EQUATIONS", stage.numbering.RestrainedEquations(), kMaxRestrainedEquations);
+  CheckCount("RESTRAINED EQUATIONS", stage.numbering.RestrainedEquations(), capacity::kRestrainedEquations);
 }
 
 void ReadPrescribedValues(StiffnessStage& stage) {
@@ -284,12 +244,12 @@ void ReadPrescribedValues(StiffnessStage& stage) {
 void BuildBandProfile(StiffnessStage& stage) {
   FileUnit& units = stage.units;
   const EquationNumbering& n = stage.numbering;
-  stage.profile = MemberBandWidths(NumberingMembers(stage), n.JEQ, n.IS0, n.NEQ);
+  stage.profile = MemberBandWidths(NumberingMembers(stage.members), n.JEQ, n.IS0, n.NEQ);
   units.close(kModelUnit);
 
   static const RecordLayout countLayout("(7I5)");
   units.open(kModelUnit, kLoadFile);
-  stage.NLC = mr::ReadCountWith(units, kModelUnit, countLayout);
+  stage.NLC = mr::ReadWith<LoadCaseCountRecord>(units, kModelUnit, countLayout).NLC;
   units.close(kModelUnit);
 
   ScratchRecordFile& map = units.scratch(kMapUnit);
@@ -314,7 +274,7 @@ void AssembleStiffness(StiffnessStage& stage) {
 
   std::vector<std::int32_t> MJA, MJB, MSEC;
   std::vector<float> X, Y, Z;
-  for (const StageMember& m : stage.members) {
+  for (const ResolvedMember& m : stage.members) {
     MJA.push_back(m.MJA);
     MJB.push_back(m.MJB);
     MSEC.push_back(m.MSEC);
@@ -332,7 +292,7 @@ void AssembleStiffness(StiffnessStage& stage) {
   std::array<std::int64_t, 144> records;
   std::array<float, 144> terms;
   for (std::size_t i = 0; i < stage.members.size(); ++i) {
-    const StageMember& m = stage.members[i];
+    const ResolvedMember& m = stage.members[i];
     // A link keeps zeros for its length, weight and axes.
     MemberGeometryRecord geometry{.MNO = m.MNO,
                                   .MJA = m.MJA,
@@ -342,7 +302,7 @@ void AssembleStiffness(StiffnessStage& stage) {
                                   .RLEN1 = m.RLEN1,
                                   .RLEN2 = m.RLEN2,
                                   .MSEC = m.MSEC};
-    if (stage.isRigidLink(m)) {
+    if (m.isRigidLink()) {
       WriteRecord(meb, geometry);
       continue;
     }

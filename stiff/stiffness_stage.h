@@ -12,26 +12,11 @@
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
 #include "shared/program_stop.h"
+#include "shared/resolved_member.h"
 #include "shared/stiff_records.h"
 #include "stiff/member_stiffness.h"
 
 namespace frame::stiff {
-
-// Sizes the stage is built for.
-inline constexpr std::int32_t kMaxJoints = 600;
-inline constexpr std::int32_t kMaxMembers = 1000;
-inline constexpr std::int32_t kMaxSections = 100;
-inline constexpr std::int32_t kMaxMaterials = 10;
-inline constexpr std::int32_t kMaxRestrainedEquations = 3000;
-
-// One member of the stage's member table: the record as read, with the
-// joint indices its labels resolve to (0 when no joint has the label) and,
-// for a member that is not a rigid link, the 0-based positions of its
-// section and material once they are resolved.
-struct StageMember : MemberRecord {
-  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
-  std::int32_t section = -1, material = -1;
-};
 
 // The run state of one stiffness stage run.
 struct StiffnessStage {
@@ -41,21 +26,25 @@ struct StiffnessStage {
   ProblemSize size;
   std::int32_t NTOT = 0, NLC = 0, NSTIFF = 0, NZL = 0, IFLAG0 = 0, ISOLVE = 0;
   std::vector<JointRecord> joints;
-  std::vector<StageMember> members;
+  std::vector<ResolvedMember> members;
   // By member, as the check formed them (nothing for a rigid link): what
   // the element phase assembles (and transforms in place for a link), so
   // that no stiffness is formed twice.
   std::vector<FormedMemberStiffness> formed;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
+  // The four tables that share one WorkTable of 6000 entries in turn, each
+  // use ending before the next begins (the DofStatus of the numbering, the
+  // prescribed values, the row band widths, the support column ranges),
+  // each kept in a table of its own; the ranges' two entries per restrained
+  // equation keep the WorkTable's limit of 3000 restrained equations.
   EquationNumbering numbering;
   BandProfile profile;
   std::vector<float> PVAL;                 // prescribed values by restrained index
   std::vector<SupportColumnRange> ranges;  // by restrained index
 
-  bool isRigidLink(const StageMember& m) const { return m.MSEC == kRigidLinkSection; }
   // The data FormMemberStiffness needs for a member that is not a link.
-  MemberData memberData(const StageMember& m) const;
+  MemberData memberData(const ResolvedMember& m) const;
 };
 
 // The whole stage, from the colour record to the last scratch file.

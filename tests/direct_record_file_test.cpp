@@ -88,6 +88,32 @@ TEST(DirectRecordFile, MappedAndPagedFilesAgreeRecordByRecord) {
   }
 }
 
+// A file cached in pages that is larger than its cache (20 MB of records,
+// 16 MiB of pages): the pages written out as they are evicted come back from
+// disk when they are needed again, and the file holds every record.
+TEST(DirectRecordFile, PagedFileLargerThanItsCacheKeepsEveryRecord) {
+  ScratchDirectory dir;
+  const std::int64_t n = 5'000'000;
+  auto value = [](std::int64_t r) { return static_cast<float>(r % 4096); };
+  auto touched = [n](std::int64_t r) { return (n - r) % 9973 == 0; };
+  {
+    auto file = OpenDirect("KVTMP.FSM", 4, Caching::OwnPages, OpenStatus::New);
+    ASSERT_FALSE(file->mapped());
+    for (std::int64_t r = 1; r <= n; ++r) file->writeFloat(r, value(r));
+    // From the last record back to the first: the early pages were evicted.
+    for (std::int64_t r = n; r >= 1; r -= 9973) file->writeFloat(r, file->readFloat(r) + 0.5f);
+    EXPECT_EQ(file->readFloat(1), value(1) + (touched(1) ? 0.5f : 0.0f));
+    file->close();
+  }
+  const std::string bytes = FileBytes("KVTMP.FSM");
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(4 * n));
+  for (std::int64_t r = 1; r <= n; ++r) {
+    float v;
+    std::memcpy(&v, bytes.data() + 4 * (r - 1), 4);
+    ASSERT_EQ(v, value(r) + (touched(r) ? 0.5f : 0.0f)) << "record " << r;
+  }
+}
+
 // A run of one-float records read at once, as readFloat reads them one by
 // one: in the mapping, cached in pages, and from records longer than a float.
 TEST(DirectRecordFile, RunOfFloatRecordsReadsAsSingleReads) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "draw/plot.h"
+#include "shared/capacities.h"
 #include "tests/kvdraw_support.h"
 #include "tests/test_support.h"
 
@@ -22,6 +23,9 @@ using testing::WorldPixel;
 using testing::WriteModel;
 
 using platform::PixelPoint;
+
+// The plot's joint table is the one that the suite's capacities state.
+static_assert(kMaxJointNumber == capacity::kPlotJointNumber);
 
 // Four edges and one Z edge of the box: along X at y 0 and 4 (z 0), along
 // Y at x -10 and 10 (z 0), and one along Z at x -10, y 0.

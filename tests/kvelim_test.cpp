@@ -81,7 +81,7 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
     }
 
     // Every row that left the window: its pivot, then its multipliers.
-    const std::int32_t NOUT = c.NEQ - std::min(c.NEQ, kSlidingWindowRows);
+    const std::int32_t NOUT = c.NEQ - std::min(c.NEQ, capacity::kWindowRows);
     if (NOUT == 0) {
       EXPECT_EQ(FileBytes(kFactorRowFile), "");
       continue;

@@ -168,7 +168,7 @@ TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
   stage.sections = model.sections;
   stage.materials = model.materials;
   stage.joints = {{1, 0, 0, 0, 1}, {2, 1e-7f, 0, 0, 2}, {3, 0, 0, 10, 3}};
-  StageMember member;
+  ResolvedMember member;
   static_cast<MemberRecord&>(member) = {.MNO = 7, .JA = 1, .JB = 2, .JZ = 3, .MSEC = 1, .MMAT = 1};
   member.MJA = 1, member.MJB = 2, member.MJZ = 3;
   stage.members = {member};

@@ -1,6 +1,6 @@
 // The stiffness stage run end to end on the example models: its scratch files
 // against a stiffness formed independently here from closed-form beam
-// matrices, and its stops on models it cannot take.
+// matrices, and the counts, profile and screen line of the space frame.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -83,6 +83,12 @@ TEST_F(ModelFiles, RecordsTakeTheirColumns) {
             "    4    2    z         -.1000    -.1000     .0000    1.0000");
   EXPECT_EQ(Written(RigidElementRecord{9, 1, 3, 5, 1, 1, 0.1f, 0.05f}),
             "    9    1    3    5    1    1   .100000   .050000");
+  // The one-count records hold columns 1 to 5 whatever their layouts.
+  EXPECT_EQ(Written(LoadCaseCountRecord{3}), "    3");
+  EXPECT_EQ(Written(SpanLoadCountRecord{12}), "   12");
+  EXPECT_EQ(Written(TitleCountRecord{6}), "    6");
+  EXPECT_EQ(Written(JointListEnd{1}), "    1");
+  EXPECT_EQ(Written(GravityRecord{2, 0, -1, 0}), "    2      .000    -1.000      .000");
   units.open(1, "REC.TXT");
   mr::WriteCount(units, 1, 3);
   mr::WriteTitle(units, 1, std::string(70, 'T'));
@@ -120,7 +126,7 @@ TEST_F(ModelFiles, ReadersGetTheWrittenValues) {
   // One count read with a layout of several fields.
   static const RecordLayout six("(6I5)");
   Type("    3");
-  EXPECT_EQ(mr::ReadCountWith(units, 1, six), 3);
+  EXPECT_EQ(mr::ReadWith<LoadCaseCountRecord>(units, 1, six).NLC, 3);
   units.close(1);
 }
 

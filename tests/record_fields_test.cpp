@@ -1,7 +1,7 @@
 // The record writer's quick ways against its general ones: 32-bit reals
-// edited the quick way against the exact general editing, over millions of
-// values in every real field of the report, and layouts written by their
-// unrolled steps against the walk over their elements.
+// and integers edited the quick way against the exact general editing,
+// over millions of values in every field of the report, and layouts written
+// by their unrolled steps against the walk over their elements.
 #include "shared/record_fields.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +157,37 @@ TEST(RecordFields, QuickWayTakesTheEverydayValues) {
   EXPECT_FALSE(detail::EditFloatFieldQuickly(field, Op::Fixed, 12, 3, std::numeric_limits<float>::quiet_NaN()));
   EXPECT_FALSE(detail::EditFloatFieldQuickly(field, Op::Exponent, 12, 4, std::numeric_limits<float>::infinity()));
   EXPECT_FALSE(detail::EditFloatFieldQuickly(field, Op::Fixed, 12, 3, 1e20f));
+}
+
+// Integer fields the quick way against the general one: every width of the
+// report's fields, around each power of ten and the field limits, and the
+// values the quick way leaves to the general one (nine digits and more).
+TEST(RecordFields, QuickIntegerFieldsMatchTheGeneralEditing) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = -20000; v <= 20000; ++v) values.push_back(v);
+  for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+    for (std::int64_t k = -3; k <= 3; ++k) {
+      values.push_back(power + k);
+      values.push_back(-(power + k));
+    }
+  }
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<std::int64_t> any(-99999999, 99999999);
+  for (int i = 0; i < 100000; ++i) values.push_back(any(rng));
+  std::size_t mismatches = 0;
+  for (int width = 1; width <= 12; ++width) {
+    for (const std::int64_t v : values) {
+      char quick[RecordBuffer::kSlack + 64];
+      char general[64];
+      const bool taken = detail::EditIntegerFieldQuickly(quick, width, v);
+      EXPECT_EQ(taken, v > -100000000 && v < 100000000) << v;
+      if (!taken) continue;
+      detail::EditIntegerField(general, width, v);
+      const std::string_view a(quick, static_cast<std::size_t>(width)), b(general, static_cast<std::size_t>(width));
+      if (a != b && ++mismatches <= 5) ADD_FAILURE() << v << " in I" << width << ": [" << a << "] [" << b << "]";
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 // A random layout text: literals, nX, record ends, backslashes and every

@@ -162,7 +162,7 @@ TEST_F(UnitsTest, DirectRecordsByNumber) {
 }
 
 TEST_F(UnitsTest, DirectFileLargerThanItsCacheKeepsEveryRecord) {
-  // 6 M records of 4 bytes: more than the cache holds, so pages are evicted.
+  // 6 M records of 4 bytes, 24 MB in the mapping of the file.
   const std::int64_t n = 6'000'000;
   units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
   DirectRecordFile& fsm = units.direct(6);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/capacities.h"
 #include "shared/program_stop.h"
 #include "verify/model_check.h"
 
@@ -32,8 +33,8 @@ void RefuseCountsBeyondTables(FileUnit& units, const ProblemSize& size) {
     AppendToErrorList(units, line);
     throw ModelRejected(line);
   };
-  refuse("JOINTS", size.NJ, kOptimizerJoints);
-  refuse("MEMBERS", size.NM, kOptimizerMembers);
+  refuse("JOINTS", size.NJ, capacity::kOptimizerJoints);
+  refuse("MEMBERS", size.NM, capacity::kOptimizerMembers);
 }
 
 }  // namespace
@@ -217,7 +218,7 @@ void WriteRenumberedJoints(BandOptimizer& optimizer) {
     mr::Write(units, kModelUnit, JointRecord{joint.NODEID, joint.X, joint.Y, joint.Z, joint.JSEQ});
   }
   // The joint list end, IRENUM = 1: columns 1 to 5 of the joint layout.
-  RecordWriter::write(units, kModelUnit, jointLayout, {Item(std::int32_t{1})});
+  mr::WriteWith(units, kModelUnit, jointLayout, JointListEnd{1});
 }
 
 void OptimizeBand(FileUnit& units) {
@@ -225,7 +226,7 @@ void OptimizeBand(FileUnit& units) {
   BandOptimizer optimizer(units);
 
   units.open(kModelUnit, kGeneralFile, OpenStatus::Old);
-  const std::int32_t NTITLE = mr::ReadCount(units, kModelUnit, k16);
+  const std::int32_t NTITLE = mr::Read<TitleCountRecord>(units, kModelUnit, k16).NTITLE;
   for (std::int32_t i = 1; i <= NTITLE; ++i) mr::ReadTitle(units, kModelUnit);
   mr::Read(units, kModelUnit, optimizer.size, k16);
   units.close(kModelUnit);
@@ -242,7 +243,7 @@ void OptimizeBand(FileUnit& units) {
     mr::Read(units, kModelUnit, record, k16);
     joint = {record.NODEID, record.X, record.Y, record.Z, record.JSEQ, false};
   }
-  mr::ReadCountWith(units, kModelUnit, countLayout, k16);
+  mr::ReadWith<JointListEnd>(units, kModelUnit, countLayout, k16);
   units.rewind(kModelUnit);
   optimizer.newOrder.assign(optimizer.joints.size(), -1);
 

@@ -13,9 +13,6 @@
 
 namespace frame::verify {
 
-// The optimiser's tables.
-inline constexpr std::int32_t kOptimizerJoints = 1000;
-inline constexpr std::int32_t kOptimizerMembers = 1000;
 // The band measure a start must stay below to be taken.
 inline constexpr std::int32_t kMeasureLimit = 1000;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "shared/capacities.h"
 #include "shared/program_stop.h"
 #include "shared/scratch_files.h"
 #include "verify/band_optimizer.h"
@@ -33,9 +34,10 @@ void RefuseCountsBeyondTables(ModelCheck& check) {
   const ProblemSize& s = check.size;
   std::vector<std::string> refusals;
   for (std::string line :
-       {CountBeyondTable("JOINTS", s.NJ, kMaxJoints), CountBeyondTable("MEMBERS", s.NM, kMaxMembers),
-        CountBeyondTable("BEAM SECTIONS", s.NSEC, kMaxSections), CountBeyondTable("MATERIALS", s.NMAT, kMaxMaterials),
-        CountBeyondTable("RESTRAINT RECORDS", s.NRJ, kMaxRestraints)}) {
+       {CountBeyondTable("JOINTS", s.NJ, capacity::kJoints), CountBeyondTable("MEMBERS", s.NM, capacity::kMembers),
+        CountBeyondTable("BEAM SECTIONS", s.NSEC, capacity::kSections),
+        CountBeyondTable("MATERIALS", s.NMAT, capacity::kModelCheckMaterials),
+        CountBeyondTable("RESTRAINT RECORDS", s.NRJ, capacity::kModelCheckRestraints)}) {
     if (!line.empty()) refusals.push_back(line);
   }
   if (refusals.empty()) return;
@@ -77,22 +79,7 @@ bool ModelCheck::hasJoint(std::int32_t NODEID) const {
 }
 
 bool ModelCheck::hasMember(std::int32_t MNO) const {
-  return std::any_of(members.begin(), members.end(), [&](const CheckedMember& m) { return m.MNO == MNO; });
-}
-
-bool ModelCheck::hasSection(std::int32_t SECNO) const {
-  return std::any_of(sections.begin(), sections.end(), [&](const SectionRecord& s) { return s.SECNO == SECNO; });
-}
-
-bool ModelCheck::hasMaterial(std::int32_t MATNO) const {
-  return std::any_of(materials.begin(), materials.end(), [&](const MaterialRecord& m) { return m.MATNO == MATNO; });
-}
-
-std::vector<MemberInput> ModelCheck::numberingMembers() const {
-  std::vector<MemberInput> inputs;
-  inputs.reserve(members.size());
-  for (const CheckedMember& m : members) inputs.push_back({m.MSEC, m.MJA, m.MJB});
-  return inputs;
+  return std::any_of(members.begin(), members.end(), [&](const ResolvedMember& m) { return m.MNO == MNO; });
 }
 
 bool CopyTitlesAndSize(ModelCheck& check) {
@@ -101,7 +88,7 @@ bool CopyTitlesAndSize(ModelCheck& check) {
   static const RecordLayout nullLayout("(A)");
   static const RecordLayout titleLayout("(2X,A)");
 
-  const std::int32_t NTITLE = mr::ReadCountWith(units, kModelUnit, countLayout, k16);
+  const std::int32_t NTITLE = mr::ReadWith<TitleCountRecord>(units, kModelUnit, countLayout, k16).NTITLE;
   if (NTITLE == 0) {
     check.report(nullLayout, {Item("     NULL GEN FILE")});
     return false;
@@ -162,7 +149,7 @@ void CheckMembers(ModelCheck& check) {
   std::int32_t ordinaryRead = 0, rigidEndRead = 0;
   const std::int32_t counted = size.NM;
   ReadTable(check, size.NM, shortLayout, [&] {
-    CheckedMember member;
+    ResolvedMember member;
     const bool ordinary = ordinaryRead + rigidEndRead < NREG;
     if (ordinary) {
       BeamElementRecord r;
@@ -176,22 +163,15 @@ void CheckMembers(ModelCheck& check) {
       static_cast<MemberRecord&>(member) = {r.MNO, r.JA, r.JB, r.JZ, r.MSEC, r.MMAT, 0, 0, r.RLEN1, r.RLEN2};
       ++rigidEndRead;
     }
-    // The last joint with the number gives the index.
-    for (std::size_t j = 0; j < check.joints.size(); ++j) {
-      const std::int32_t index = Count(j + 1);
-      const std::int32_t NODEID = check.joints[j].NODEID;
-      if (NODEID == member.JA) member.MJA = index;
-      if (NODEID == member.JB) member.MJB = index;
-      if (NODEID == member.JZ) member.MJZ = index;
-    }
     check.members.push_back(member);
   });
   // Both kinds are lowered to the records read.
   if (size.NM != counted) size.NRIG = rigidEndRead;
+  ResolveJointLabels(check.members, check.joints);
 
-  for (const CheckedMember& member : check.members) {
+  for (const ResolvedMember& member : check.members) {
     const auto holders = std::count_if(check.members.begin(), check.members.end(),
-                                       [&](const CheckedMember& other) { return other.MNO == member.MNO; });
+                                       [&](const ResolvedMember& other) { return other.MNO == member.MNO; });
     if (holders > 1) check.report(doubleLayout, {Item(member.MNO)});
   }
   units.close(kModelUnit);
@@ -263,7 +243,7 @@ void CheckLoads(ModelCheck& check) {
   check.report(headLayout);
   // The load file stays open until the closing step.
   units.open(kLoadUnit, kLoadFile);
-  const std::int32_t NLC = mr::ReadCount(units, kLoadUnit, k16);
+  const std::int32_t NLC = mr::Read<LoadCaseCountRecord>(units, kLoadUnit, k16).NLC;
   for (std::int32_t c = 1; c <= NLC; ++c) {
     mr::ReadTitle(units, kLoadUnit);
     GravityRecord gravity;
@@ -278,7 +258,7 @@ void CheckLoads(ModelCheck& check) {
       }
       if (!check.hasJoint(load.NODEID)) check.report(badJointLayout, {Item(load.NODEID)});
     }
-    const std::int32_t NEL = mr::ReadCount(units, kLoadUnit, k16);
+    const std::int32_t NEL = mr::Read<SpanLoadCountRecord>(units, kLoadUnit, k16).NEL;
     for (std::int32_t j = 1; j <= NEL; ++j) {
       SpanLoadRecord load;
       if (!Tolerated([&] { mr::Read(units, kLoadUnit, load, k16); })) {

@@ -11,6 +11,7 @@
 #include "shared/equation_numbering.h"
 #include "shared/file_unit.h"
 #include "shared/model_files.h"
+#include "shared/resolved_member.h"
 
 namespace frame::verify {
 
@@ -23,18 +24,20 @@ inline constexpr int kRowUnit = 9;    // "KVTMP.MAP"
 
 inline constexpr const char* kErrorFile = "ERRORS.FEA";
 
-// The tables of the check. The DOF tables hold 3600 degrees of freedom, which
-// limits a model to 600 joints.
-inline constexpr std::int32_t kMaxJoints = 600;
-inline constexpr std::int32_t kMaxMembers = 1000;
-inline constexpr std::int32_t kMaxSections = 100;
-inline constexpr std::int32_t kMaxMaterials = 100;
-inline constexpr std::int32_t kMaxRestraints = 1000;
+// "KVTMP.BND": the band width (span) of one member, written as each span is
+// formed and read back for the band listing, which writes it again through
+// the same layout.
+struct MemberBandRecord {
+  std::int32_t MNO = 0, span = 0;
+  static constexpr std::string_view kLayout = "(5X,2I6)";
+  static constexpr auto Fields() { return std::tuple{&MemberBandRecord::MNO, &MemberBandRecord::span}; }
+};
 
-// A member as the check keeps it: the record, and the joint indices of its
-// end and Z-axis joints (the last joint with the number; 0 when none has it).
-struct CheckedMember : MemberRecord {
-  std::int32_t MJA = 0, MJB = 0, MJZ = 0;
+// The check's own "KVTMP.MAP": the closed row band width of one equation.
+struct RowBandRecord {
+  std::int32_t equation = 0, RowBandWidth = 0;
+  static constexpr std::string_view kLayout = "(2X,2I6)";
+  static constexpr auto Fields() { return std::tuple{&RowBandRecord::equation, &RowBandRecord::RowBandWidth}; }
 };
 
 // The sum of a restraint record's six entries; 21 marks a fully fixed joint
@@ -57,7 +60,7 @@ struct ModelCheck {
   ProblemSize size;  // the counts, lowered by the reading phases that meet a short file
   std::int32_t NTOT = 0, N99 = 0, NZL = 0, NRDOF = 0;
   std::vector<JointRecord> joints;
-  std::vector<CheckedMember> members;
+  std::vector<ResolvedMember> members;
   std::vector<SectionRecord> sections;
   std::vector<MaterialRecord> materials;
   std::vector<CheckedRestraint> restraints;
@@ -67,13 +70,9 @@ struct ModelCheck {
 
   // Writes one line of the error list through its layout.
   void report(const RecordLayout& layout, const Items& items = {});
-  // Whether some joint, member, section or material has the number.
+  // Whether some joint or member has the number.
   bool hasJoint(std::int32_t NODEID) const;
   bool hasMember(std::int32_t MNO) const;
-  bool hasSection(std::int32_t SECNO) const;
-  bool hasMaterial(std::int32_t MATNO) const;
-  // The members as the equation numbering takes them.
-  std::vector<MemberInput> numberingMembers() const;
 };
 
 // The whole program: the check, then the band optimiser.

@@ -38,7 +38,7 @@ void CheckConnections(ModelCheck& check) {
   static const RecordLayout unconnectedLayout("(5X,'NODE NOT CONNECTED',I5)");
   static const RecordLayout badRestraintLayout("(5X,'BAD RESTRAINT NUMBER',I5)");
 
-  const std::vector<MemberInput> inputs = check.numberingMembers();
+  const std::vector<MemberInput> inputs = NumberingMembers(check.members);
   for (const LinkSlaveCount& link : MarkSlaveDofs(inputs, check.DofStatus)) {
     if (link.restrained > 0) {
       check.report(slaveLayout, {Item(check.members[static_cast<std::size_t>(link.member - 1)].MNO)});
@@ -49,7 +49,7 @@ void CheckConnections(ModelCheck& check) {
   // Member ends are compared by the numbers as read.
   std::vector<const JointRecord*> unconnected;
   for (const JointRecord& joint : check.joints) {
-    const bool connected = std::any_of(check.members.begin(), check.members.end(), [&](const CheckedMember& m) {
+    const bool connected = std::any_of(check.members.begin(), check.members.end(), [&](const ResolvedMember& m) {
       return m.JA == joint.NODEID || m.JB == joint.NODEID;
     });
     if (!connected) unconnected.push_back(&joint);
@@ -70,17 +70,14 @@ void CheckConnections(ModelCheck& check) {
 
 void WriteBandAndRowFiles(ModelCheck& check) {
   FileUnit& units = check.units;
-  static const RecordLayout bandLayout("(5X,2I6)");
-  static const RecordLayout rowLayout("(2X,2I6)");
-
   const EquationNumbering& n = check.numbering;
-  check.profile =
-      MemberBandWidths(check.numberingMembers(), n.JEQ, n.IS0, n.NEQ, [&](std::int32_t member, std::int32_t span) {
-        const std::int32_t MNO = check.members[static_cast<std::size_t>(member - 1)].MNO;
-        RecordWriter::write(units, kBandUnit, bandLayout, {Item(MNO), Item(span)});
-      });
+  check.profile = MemberBandWidths(NumberingMembers(check.members), n.JEQ, n.IS0, n.NEQ,
+                                   [&](std::int32_t member, std::int32_t span) {
+                                     const std::int32_t MNO = check.members[static_cast<std::size_t>(member - 1)].MNO;
+                                     model_records::Write(units, kBandUnit, MemberBandRecord{MNO, span});
+                                   });
   check.profile.DENS = RowProfile(check.profile.RowBandWidth, n.NEQ, [&](std::int32_t row, std::int32_t width) {
-    RecordWriter::write(units, kRowUnit, rowLayout, {Item(row), Item(width)});
+    model_records::Write(units, kRowUnit, RowBandRecord{row, width});
   });
   units.close(kModelUnit);
 }
@@ -96,9 +93,9 @@ void CheckMemberGeometry(ModelCheck& check) {
     return check.joints[static_cast<std::size_t>(index - 1)];
   };
   check.NZL = 0;
-  for (const CheckedMember& m : check.members) {
+  for (ResolvedMember& m : check.members) {
     const bool endsExist = m.MJA != 0 && m.MJB != 0;
-    const bool isLink = m.MSEC == kRigidLinkSection;
+    const bool isLink = m.isRigidLink();
     float dX = 0.0f, dY = 0.0f, dZ = 0.0f, XL = 0.0f;
     if (endsExist) {
       dX = joint(m.MJB).X - joint(m.MJA).X;
@@ -114,8 +111,9 @@ void CheckMemberGeometry(ModelCheck& check) {
     }
     if (isLink) continue;
 
-    if (!check.hasSection(m.MSEC)) check.report(badBeamLayout, {Item(m.MNO)});
-    if (!check.hasMaterial(m.MMAT)) check.report(badMaterialLayout, {Item(m.MNO)});
+    ResolveSectionAndMaterial(m, check.sections, check.materials);
+    if (m.section < 0) check.report(badBeamLayout, {Item(m.MNO)});
+    if (m.material < 0) check.report(badMaterialLayout, {Item(m.MNO)});
     if (XL == 0.0f) {
       ++check.NZL;
       if (m.JZ != kZeroLengthMark) check.report(zeroLengthLayout, {Item(m.MNO)});
@@ -168,19 +166,18 @@ void WriteStatistics(ModelCheck& check) {
 void ListMemberBands(ModelCheck& check) {
   FileUnit& units = check.units;
   static const RecordLayout headLayout("(/,/,/,7X,'BEAM',2X,'BAND')");
-  static const RecordLayout bandLayout("(5X,2I6)");
 
   units.rewind(kBandUnit);
   check.report(headLayout);
   // A model with rigid links can hold more band records than members; only
   // the first NM are listed.
   for (std::int32_t i = 1; i <= check.size.NM; ++i) {
-    std::int16_t MNO = 0, span = 0;
-    const auto read = [&] { RecordReader::read(units, kBandUnit, bandLayout, {Item::Into(MNO), Item::Into(span)}); };
+    MemberBandRecord band;
+    const auto read = [&] { model_records::Read(units, kBandUnit, band, IntegerWidth::Bits16); };
     if (!Tolerated(read, Tolerance::EndOfFile)) {
       break;
     }
-    check.report(bandLayout, {Item(MNO), Item(span)});
+    model_records::Write(units, kErrorUnit, band);
   }
 }
 
