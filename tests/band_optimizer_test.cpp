@@ -27,9 +27,9 @@ struct Frame {
   std::vector<RestraintRecord> restraints;
 };
 
-class Optimizer : public ::testing::Test {
+class Optimizer : public testing::Test {
  protected:
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   BandOptimizer optimizer{quiet.units};
 
   // The steps of the run up to the compact joint list.
@@ -100,7 +100,7 @@ struct OrderCase {
   Numbers order;
 };
 
-class NewOrders : public Optimizer, public ::testing::WithParamInterface<OrderCase> {};
+class NewOrders : public Optimizer, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(NewOrders, HoldEveryJointOnce) {
   const OrderCase& c = GetParam();
@@ -112,7 +112,7 @@ TEST_P(NewOrders, HoldEveryJointOnce) {
   EXPECT_EQ(sortedOrder, sortedInput);
 }
 
-RestraintRecord Code(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = check_testing::kFixed) {
+RestraintRecord Code(std::int32_t NODEID, std::array<std::int32_t, 6> IREST = test_support::kFixed) {
   return {NODEID, IREST, {}};
 }
 
@@ -157,8 +157,8 @@ const OrderCase kOrderCases[] = {
     {"all set aside", {{1, 2}, {{1, 2, L}}, {Code(1)}}, {1, 2}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Frames, NewOrders, ::testing::ValuesIn(kOrderCases),
-                         [](const ::testing::TestParamInfo<OrderCase>& param) {
+INSTANTIATE_TEST_SUITE_P(Frames, NewOrders, testing::ValuesIn(kOrderCases),
+                         [](const testing::TestParamInfo<OrderCase>& param) {
                            std::string name = param.param.what;
                            std::replace_if(
                                name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
@@ -194,8 +194,8 @@ TEST_F(Optimizer, ManyNeighboursAtOneStepAreAllNumbered) {
 }
 
 TEST(BandOptimizerFile, RewriteKeepsEveryJointsOwnNumberCoordinatesAndEntryPosition) {
-  testing::ScratchDirectory dir;
-  using namespace check_testing;
+  test_support::ScratchDirectory dir;
+  using namespace check_support;
   Model model = EmptyModel("TWO JOINTS NUMBERED 2");
   // The member from 1 to 2 takes the first joint 2 of the file; the second
   // one, without members, follows it.
@@ -205,8 +205,8 @@ TEST(BandOptimizerFile, RewriteKeepsEveryJointsOwnNumberCoordinatesAndEntryPosit
   model.joints[0].X = 1234.5f;
   model.joints[1].Y = -987.654f;
   Save(model);
-  ASSERT_EQ(testing::RunBuiltProgram("KVVERIFY").status, 0);
-  EXPECT_EQ(testing::FileBytes("KVMOD.NOD"),
+  ASSERT_EQ(test_support::RunBuiltProgram("KVVERIFY").status, 0);
+  EXPECT_EQ(test_support::FileBytes("KVMOD.NOD"),
             Lines({"    1  1234.500      .000      .000    1", "    2    20.000  -987.654      .000    2",
                    "    2    10.000      .000      .000    3", "    3      .000      .000    10.000    4", "    1"}));
 }

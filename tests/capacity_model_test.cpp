@@ -23,9 +23,9 @@
 namespace frame::stiff {
 namespace {
 
-using testing::FileBytes;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
+using test_support::FileBytes;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
 
 // The hand derivation of the figures below. Joints: 16 tower and 36 podium
 // bases, 2 spring feet; floor 1 holds 9 podium lines of 4 joints and a
@@ -51,10 +51,10 @@ Model WrittenModel() {
   return ReadModel(units);
 }
 
-using Point = testing::Vec3;
-using testing::Cross;
-using testing::Length;
-using testing::Minus;
+using Point = test_support::Vec3;
+using test_support::Cross;
+using test_support::Length;
+using test_support::Minus;
 
 Point At(const JointRecord& j) { return {j.X, j.Y, j.Z}; }
 
@@ -245,7 +245,7 @@ TEST(CapacityModel, BandWorkedOutIndependently) {
 TEST(CapacityModel, StiffnessStageCompletes) {
   ScratchDirectory dir;
   WrittenModel();
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("       178 PROBLEM NBAND"), std::string::npos) << run.out;
   // NTOT, NSTIFF = NBAND x NEQ, NBAND, IR0 = NEQ + 24 + 1, NLC, NEQ, IFLAG0 = 0
@@ -253,7 +253,7 @@ TEST(CapacityModel, StiffnessStageCompletes) {
   // N99 = 4 links, NZL = 2 springs.
   const std::vector<std::int32_t> expected = {
       kJoints * 6, kBand * kFree, kBand, kFree + kSlaveEquations + 1, 3, kFree, 0, 1, kFree + 1, 4, 2};
-  EXPECT_EQ(testing::StageCounts(), expected);
+  EXPECT_EQ(test_support::StageCounts(), expected);
   EXPECT_EQ(FileBytes("KVTMP.FSM").size(), 4u * kBand * kFree);
 }
 

@@ -59,7 +59,7 @@ TEST(ConsoleUnit, CtrlZAndOverlongLines) {
 }
 
 TEST(StopProgram, ShowsTheStopLineThenOneEmptyLine) {
-  testing::ScratchDirectory dir;
+  test_support::ScratchDirectory dir;
   ConsoleFixture f;
   FileUnit units(f.console);
   std::ostringstream err;
@@ -73,13 +73,13 @@ TEST(StopProgram, ShowsTheStopLineThenOneEmptyLine) {
       err);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(f.out.str(), "HELLO\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(testing::FileBytes("KVTMP.RDS"), "\x4B\x82");  // closed with its end mark
+  EXPECT_EQ(test_support::FileBytes("KVTMP.RDS"), "\x4B\x82");  // closed with its end mark
   EXPECT_EQ(err.str(), "");
 }
 
 TEST(FatalErrorReport, NamesCodeStatementUnitAndMessage) {
-  testing::ScratchDirectory dir;
-  testing::WriteFile("KVTMP.EST", "");
+  test_support::ScratchDirectory dir;
+  test_support::WriteFile("KVTMP.EST", "");
   ConsoleFixture f;
   FileUnit units(f.console);
   std::ostringstream err;
@@ -129,19 +129,19 @@ TEST(FloatingPointMode, TrapsEndTheProgramWithTheirReport) {
         EnableFloatingPointTraps();
         Divide(1.0f, 0.0f);
       },
-      ::testing::ExitedWithCode(131), "run-time error M6103: MATH\r\n- floating-point error: divide by 0");
+      testing::ExitedWithCode(131), "run-time error M6103: MATH\r\n- floating-point error: divide by 0");
   EXPECT_EXIT(
       {
         EnableFloatingPointTraps();
         Divide(0.0f, 0.0f);
       },
-      ::testing::ExitedWithCode(129), "M6101: MATH\r\n- floating-point error: invalid");
+      testing::ExitedWithCode(129), "M6101: MATH\r\n- floating-point error: invalid");
   EXPECT_EXIT(
       {
         EnableFloatingPointTraps();
         Divide(3e38f, 1e-3f);
       },
-      ::testing::ExitedWithCode(132), "M6104: MATH\r\n- floating-point error: overflow");
+      testing::ExitedWithCode(132), "M6104: MATH\r\n- floating-point error: overflow");
 }
 
 // A menu program's halt that shows what it was given where a death test sees it.
@@ -159,7 +159,7 @@ TEST(FloatingPointMode, AMenuProgramHaltsOnATrapWithStatusZero) {
             MenuProgram("TEST", &HaltOnStandardError), units, [](FileUnit&) { Divide(1.0f, 0.0f); }, err);
         std::exit(9);
       },
-      ::testing::ExitedWithCode(0), "HALT 6190");
+      testing::ExitedWithCode(0), "HALT 6190");
 }
 
 TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {
@@ -172,7 +172,7 @@ TEST(FloatingPointMode, UnderflowAndInexactPassAndConversionTruncates) {
                         static_cast<int>(Divide(-29.0f, 10.0f)) == -2;
         std::exit(ok ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 namespace frame {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 using Caching = DirectRecordFile::Caching;
 
 std::unique_ptr<DirectRecordFile> OpenDirect(const std::string& name, std::size_t recl, Caching caching,
@@ -321,25 +321,25 @@ TEST(DirectRecordFile, ExistingFileWithHolesIsReadAndWrittenInPlace) {
 TEST(DirectRecordFileDeath, RecordPastTheSizeLimitIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  EXPECT_EXIT(RecordsPastTheSizeLimit(Caching::Mapped), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.STF\\)");
+  EXPECT_EXIT(RecordsPastTheSizeLimit(Caching::Mapped), testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.STF\\)");
   std::filesystem::remove("KVTMP.STF");
-  EXPECT_EXIT(RecordsPastTheSizeLimit(Caching::OwnPages), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.STF\\)");
+  EXPECT_EXIT(RecordsPastTheSizeLimit(Caching::OwnPages), testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.STF\\)");
 }
 
 TEST(DirectRecordFileDeath, ReadOnlyFileIsReadButNotWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
   const std::string records("\0\0\x80\x3f\0\0\0\x40", 8);  // 1.0f, 2.0f
-  testing::WriteReadOnlyFile(dir, "KVTMP.FSM", records);
+  test_support::WriteReadOnlyFile(dir, "KVTMP.FSM", records);
   // Its records read, and a write to it is refused.
-  EXPECT_EXIT(testing::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
+  EXPECT_EXIT(test_support::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
                 units.open(4, "KVTMP.FSM", OpenStatus::Unknown, FileKind::Direct, 4);
                 if (units.direct(4).mapped()) std::exit(3);
                 if (units.direct(4).readFloat(2) != 2.0f) std::exit(4);
                 units.direct(4).writeFloat(1, 7.0f);
                 units.close(4);
               }),
-              ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVTMP.FSM\\)");
+              testing::ExitedWithCode(0), "F6421: WRITE\\(KVTMP.FSM\\)");
   EXPECT_EQ(FileBytes("KVTMP.FSM"), records);
 }
 

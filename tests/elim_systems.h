@@ -20,7 +20,7 @@
 #include "tests/scratch_support.h"
 #include "tests/test_support.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 // A symmetric system of NEQ free equations given by its upper envelope:
 // row i holds columns i to i + width[i] - 1.
@@ -237,4 +237,4 @@ inline std::uint32_t Bits(float value) {
   return bits;
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

@@ -23,7 +23,7 @@
 #include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 // A model with one steel section (stress points at the corners of a 10 x 12
 // box) and one material; joints, members, restraints and loads are the
@@ -230,4 +230,4 @@ inline void ExpectBalanced(const CaseResults& c, const std::array<double, 6>& ap
   }
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

@@ -22,7 +22,7 @@
 namespace frame::platform {
 namespace {
 
-using draw::testing::WorldPixel;
+using draw::test_support::WorldPixel;
 
 GraphicsScreen PlotScreen() {
   GraphicsScreen screen;
@@ -163,7 +163,7 @@ TEST(TextCells, TheMenuInCellsIsTheMenuATerminalShows) {
   std::ostringstream out;
   TextScreen terminal(out);
   MenuScreen(terminal, noKeys, draw::PlotMenuDefinition()).draw();
-  frame::testing::VirtualScreen shown;
+  frame::test_support::VirtualScreen shown;
   shown.feed(out.str());
   TextCells cells;
   TextScreen window(cells);
@@ -171,7 +171,7 @@ TEST(TextCells, TheMenuInCellsIsTheMenuATerminalShows) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const ColouredCell& cell = cells.cell(row, column);
-      const frame::testing::ScreenCell& seen = shown.cell(row, column);
+      const frame::test_support::ScreenCell& seen = shown.cell(row, column);
       ASSERT_EQ(Cp437ToUnicode(static_cast<unsigned char>(cell.character)), seen.ch) << row << "," << column;
       ASSERT_EQ(cell.foreground, seen.foreground) << row << "," << column;
       ASSERT_EQ(cell.background, seen.background) << row << "," << column;
@@ -244,11 +244,11 @@ TEST(FreeFormatNumbers, TheNumberAtTheStartOfAField) {
 }
 
 TEST(FreeFormatNumbers, FieldsEndAtBlanksCommasAndLineEnds) {
-  frame::testing::ScratchDirectory scratch;
+  frame::test_support::ScratchDirectory scratch;
   // A joint record, then commas, an empty line, a field with letters after
   // its number, two fields run together, and a number at the very end.
-  frame::testing::WriteFile("F.TXT",
-                            "    1   -10.000      .000     4.000    1\r\n7,8 , 9\r\n\r\n2.5kg 3\r\n123456.000\r\n-4");
+  frame::test_support::WriteFile(
+      "F.TXT", "    1   -10.000      .000     4.000    1\r\n7,8 , 9\r\n\r\n2.5kg 3\r\n123456.000\r\n-4");
   FreeFormatFile file("F.TXT");
   const float expected[] = {1, -10, 0, 4, 1, 7, 8, 9, 0, 2.5f, 3, 123456, -4};
   for (const float e : expected) EXPECT_FLOAT_EQ(file.readNumber(), e);
@@ -256,8 +256,8 @@ TEST(FreeFormatNumbers, FieldsEndAtBlanksCommasAndLineEnds) {
 }
 
 TEST(FreeFormatNumbers, TitleLinesAreSkippedWholeAndBigNumbersRefused) {
-  frame::testing::ScratchDirectory scratch;
-  frame::testing::WriteFile("F.TXT", "    2\r\n 12 TITLE, WITH 3 NUMBERS\r\n\r\n 5 1E40\r\n");
+  frame::test_support::ScratchDirectory scratch;
+  frame::test_support::WriteFile("F.TXT", "    2\r\n 12 TITLE, WITH 3 NUMBERS\r\n\r\n 5 1E40\r\n");
   FreeFormatFile file("F.TXT");
   EXPECT_EQ(file.readNumber(), 2);
   file.skipLine();
@@ -291,7 +291,7 @@ TEST(GraphicsLineInput, EchoesEditsAndKeepsTheCursorOnTheLine) {
   EXPECT_EQ(ReadGraphicsLine(screen, display), "12X");
   EXPECT_EQ(screen.cursorRow(), 30);
   EXPECT_EQ(screen.cursorColumn(), 13);
-  EXPECT_EQ(frame::draw::testing::RowText(screen, 30, 10, 13), "12X ");
+  EXPECT_EQ(frame::draw::test_support::RowText(screen, 30, 10, 13), "12X ");
 }
 
 TEST(GraphicsLineInput, AFullRowTakesNoMoreCharacters) {
@@ -299,7 +299,7 @@ TEST(GraphicsLineInput, AFullRowTakesNoMoreCharacters) {
   screen.locate(30, 78);
   TypedDisplay display("abcde\b\bZ\r");
   EXPECT_EQ(ReadGraphicsLine(screen, display), "aZ");
-  EXPECT_EQ(frame::draw::testing::RowText(screen, 30, 78, 80), "aZ ");
+  EXPECT_EQ(frame::draw::test_support::RowText(screen, 30, 78, 80), "aZ ");
   EXPECT_EQ(screen.cell(29, 80).character, ' ');  // nothing scrolled
 }
 

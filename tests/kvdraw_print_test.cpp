@@ -13,13 +13,13 @@
 namespace frame::draw {
 namespace {
 
-using frame::testing::FileBytes;
-using frame::testing::ScratchDirectory;
-using frame::testing::WriteFile;
-using testing::PlotRun;
-using testing::RowText;
-using testing::WorldPixel;
-using testing::WriteModel;
+using frame::test_support::FileBytes;
+using frame::test_support::ScratchDirectory;
+using frame::test_support::WriteFile;
+using test_support::PlotRun;
+using test_support::RowText;
+using test_support::WorldPixel;
+using test_support::WriteModel;
 
 const std::string kSpool(platform::kPrinterSpoolFile);
 
@@ -157,7 +157,7 @@ TEST(PlotHardCopy, CaptionsShowTheAxisDirectionsInDegrees) {
 
 TEST(PlotHardCopy, APlaneViewPrintsAndReturnsToTheMenu) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}, {2, 6}, {1, 2}, {5, 6}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}, {2, 6}, {1, 2}, {5, 6}});
   PlotRun run("1p6");
   run.run();
   EXPECT_EQ(run.display->textSwitches, 2);
@@ -179,7 +179,7 @@ TEST(PlotHardCopy, APlaneViewPrintsAndReturnsToTheMenu) {
 
 TEST(PlotHardCopy, AfterARotatedViewTheCaptionShowsTheDrawnAxes) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}});
   PlotRun run("50\r0\r90\rp6");
   run.run();
   // Typed 0, 0, 90; drawn x up (450 degrees), y to the left (90), z along
@@ -191,7 +191,7 @@ TEST(PlotHardCopy, AfterARotatedViewTheCaptionShowsTheDrawnAxes) {
 
 TEST(PlotHardCopy, APrinterThatRefusesHaltsThePlot) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}});
   std::filesystem::create_directory(kSpool);  // no printer file can be opened
   PlotRun run("1p6");
   run.run();

@@ -31,11 +31,11 @@
 namespace frame::draw {
 namespace {
 
-using frame::testing::FileBytes;
-using frame::testing::RunBuiltProgram;
-using frame::testing::ScratchDirectory;
-using testing::PlotRun;
-using testing::WriteModel;
+using frame::test_support::FileBytes;
+using frame::test_support::RunBuiltProgram;
+using frame::test_support::ScratchDirectory;
+using test_support::PlotRun;
+using test_support::WriteModel;
 
 // The picture of a screen's colour numbers as red, green and blue bytes.
 std::vector<std::uint8_t> Rgb(const std::vector<std::uint8_t>& pixels) {
@@ -83,7 +83,7 @@ class WithoutDisplay {
   std::string saved_;
 };
 
-const std::vector<testing::TestMember> kMembers = {{1, 5}, {2, 6}, {1, 2}, {5, 6}, {3, 7}, {4, 8}, {1, 3}};
+const std::vector<test_support::TestMember> kMembers = {{1, 5}, {2, 6}, {1, 2}, {5, 6}, {3, 7}, {4, 8}, {1, 3}};
 
 TEST(KvdrawProgram, AHeadlessRunWritesItsDrawingAndItsPrinterCopy) {
   // The same plot in process, for its screen and its printer stream.
@@ -91,7 +91,7 @@ TEST(KvdrawProgram, AHeadlessRunWritesItsDrawingAndItsPrinterCopy) {
   std::string expectedSpool;
   {
     ScratchDirectory scratch;
-    WriteModel(testing::BoxJoints(), kMembers, 1);
+    WriteModel(test_support::BoxJoints(), kMembers, 1);
     PlotRun run("530\r20\r10\rp6");
     run.run();
     ASSERT_EQ(run.display->drawings().size(), 1u);
@@ -99,9 +99,9 @@ TEST(KvdrawProgram, AHeadlessRunWritesItsDrawingAndItsPrinterCopy) {
     expectedSpool = FileBytes(std::string(platform::kPrinterSpoolFile));
   }
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), kMembers, 1);
+  WriteModel(test_support::BoxJoints(), kMembers, 1);
   WithoutDisplay headless;
-  const frame::testing::ProgramRun run = RunBuiltProgram("KVDRAW", "530\r20\r10\rp6");
+  const frame::test_support::ProgramRun run = RunBuiltProgram("KVDRAW", "530\r20\r10\rp6");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FileBytes(std::string(platform::kPrinterSpoolFile)), expectedSpool);
@@ -118,9 +118,9 @@ TEST(KvdrawProgram, AHeadlessRunWritesItsDrawingAndItsPrinterCopy) {
 
 TEST(KvdrawProgram, EachDrawingHasItsOwnPicture) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), kMembers);
+  WriteModel(test_support::BoxJoints(), kMembers);
   WithoutDisplay headless;
-  const frame::testing::ProgramRun run = RunBuiltProgram("KVDRAW", "1q2q412X\r\r6");
+  const frame::test_support::ProgramRun run = RunBuiltProgram("KVDRAW", "1q2q412X\r\r6");
   EXPECT_EQ(run.status, 0);
   if (!platform::PictureFilesBuilt()) GTEST_SKIP() << "built without libpng: no picture files";
   for (const char* name : {"KVPLOT01.PNG", "KVPLOT02.PNG", "KVPLOT03.PNG"}) {
@@ -133,7 +133,7 @@ TEST(KvdrawProgram, EachDrawingHasItsOwnPicture) {
 TEST(KvdrawProgram, AMissingModelEndsWithTheErrorHalt) {
   ScratchDirectory scratch;
   WithoutDisplay headless;
-  const frame::testing::ProgramRun run = RunBuiltProgram("KVDRAW", "1");
+  const frame::test_support::ProgramRun run = RunBuiltProgram("KVDRAW", "1");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\r\nFile not found in module KVDRAW   at address "), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");
@@ -143,7 +143,7 @@ TEST(KvdrawProgram, ATooLargeJointNumberIsRefusedOnTheScreen) {
   ScratchDirectory scratch;
   WriteModel({{1, 0, 0, 0}, {1200, 5, 0, 0}}, {{1, 1200}});
   WithoutDisplay headless;
-  const frame::testing::ProgramRun run = RunBuiltProgram("KVDRAW", "1 6");
+  const frame::test_support::ProgramRun run = RunBuiltProgram("KVDRAW", "1 6");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("* CANNOT DRAW: JOINT NUMBER 1200 IS OUTSIDE 0 TO 1000 - HIT ANY KEY"), std::string::npos);
   EXPECT_EQ(run.err, "");
@@ -151,17 +151,18 @@ TEST(KvdrawProgram, ATooLargeJointNumberIsRefusedOnTheScreen) {
 
 TEST(KvdrawProgram, OverAPlainTerminalTheQuestionsShowAndTheTerminalComesBack) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), kMembers);
-  frame::testing::PtySession session(std::string(FRAME_BIN_DIR) + "/KVDRAW", {"DISPLAY"});
+  WriteModel(test_support::BoxJoints(), kMembers);
+  frame::test_support::PtySession session(std::string(FRAME_BIN_DIR) + "/KVDRAW", {"DISPLAY"});
   ASSERT_TRUE(session.waitForText("3-D PLOT ROUTINE"));
   session.send("4");
   // The plot's bottom row on the terminal's bottom row, the cursor after it.
-  ASSERT_TRUE(session.waitUntil(
-      [](const frame::testing::VirtualScreen& s) { return s.rowHolds(25, "* ENTER NODE & VIEW DIRECTION ---> "); }));
+  ASSERT_TRUE(session.waitUntil([](const frame::test_support::VirtualScreen& s) {
+    return s.rowHolds(25, "* ENTER NODE & VIEW DIRECTION ---> ");
+  }));
   session.send("12");
   ASSERT_TRUE(session.waitForText("---> 12"));
   session.send("X\r");
-  ASSERT_TRUE(session.waitUntil([](const frame::testing::VirtualScreen& s) {
+  ASSERT_TRUE(session.waitUntil([](const frame::test_support::VirtualScreen& s) {
     return s.text(25, 1, 35) == "* ENTER NODE & VIEW DIRECTION ---> ";
   }));
   if (platform::PictureFilesBuilt()) {
@@ -288,7 +289,7 @@ class PlotWindow {
   }
 
   bool opened() const { return !window_.empty(); }
-  frame::testing::PtySession& terminal() { return session_; }
+  frame::test_support::PtySession& terminal() { return session_; }
   bool close() { return CloseWindow(display_, window_); }
 
   void xdotool(const std::string& arguments) {
@@ -311,7 +312,7 @@ class PlotWindow {
  private:
   std::string display_;
   std::string env_;
-  frame::testing::PtySession session_;
+  frame::test_support::PtySession session_;
   std::string window_;
   std::vector<std::uint8_t> shot_;
 };
@@ -340,7 +341,7 @@ TEST(KvdrawProgram, TheWindowIsThePlotsWholeScreenUnderXvfb) {
   std::vector<std::vector<std::uint8_t>> drawings;
   {
     ScratchDirectory inProcess;
-    WriteModel(testing::BoxJoints(), kMembers, 2);
+    WriteModel(test_support::BoxJoints(), kMembers, 2);
     PlotRun run("1q45X\r-5x\r\r6");
     run.run();
     for (const platform::GraphicsScreen* drawing : run.display->drawings()) drawings.push_back(Rgb(*drawing));
@@ -348,7 +349,7 @@ TEST(KvdrawProgram, TheWindowIsThePlotsWholeScreenUnderXvfb) {
   ASSERT_EQ(drawings.size(), 3u);
   const std::vector<std::uint8_t> menu = MenuPicture();
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), kMembers, 2);
+  WriteModel(test_support::BoxJoints(), kMembers, 2);
   VirtualDisplay x;
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
   PlotWindow plot(x);
@@ -400,13 +401,13 @@ TEST(KvdrawProgram, ClosingTheWindowEndsThePlot) {
   std::vector<std::uint8_t> drawing;
   {
     ScratchDirectory inProcess;
-    WriteModel(testing::BoxJoints(), kMembers);
+    WriteModel(test_support::BoxJoints(), kMembers);
     PlotRun run("2q6");
     run.run();
     drawing = Rgb(*run.display->drawings().at(0));
   }
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), kMembers);
+  WriteModel(test_support::BoxJoints(), kMembers);
   VirtualDisplay x;
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
   for (const char* keys : {"2", "5"}) {

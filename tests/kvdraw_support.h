@@ -17,7 +17,7 @@
 #include "draw/plot.h"
 #include "tests/test_support.h"
 
-namespace frame::draw::testing {
+namespace frame::draw::test_support {
 
 struct TestJoint {
   int number;
@@ -34,14 +34,14 @@ inline void WriteModel(const std::vector<TestJoint>& joints, const std::vector<T
   char line[128];
   std::string gen = "    1\r\nTEST MODEL\r\n";
   std::snprintf(line, sizeof line, "%5zu%5zu%5d%5d%5d%5d%5d\r\n", joints.size(), members.size(), 1, 1, 1, 0, rigid);
-  frame::testing::WriteFile("KVMOD.GEN", gen + line);
+  frame::test_support::WriteFile("KVMOD.GEN", gen + line);
   std::string nod;
   for (std::size_t i = 0; i < joints.size(); ++i) {
     const TestJoint& j = joints[i];
     std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%5zu\r\n", j.number, j.X, j.Y, j.Z, i + 1);
     nod += line;
   }
-  frame::testing::WriteFile("KVMOD.NOD", nod + "    0\r\n");
+  frame::test_support::WriteFile("KVMOD.NOD", nod + "    0\r\n");
   std::string mem;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const bool rigidEnd = i + rigid >= members.size();
@@ -54,7 +54,7 @@ inline void WriteModel(const std::vector<TestJoint>& joints, const std::vector<T
     }
     mem += line;
   }
-  frame::testing::WriteFile("KVMOD.MEM", mem);
+  frame::test_support::WriteFile("KVMOD.MEM", mem);
 }
 
 // The box of joints at the corners of -10..10 by 0..4 by 0..4, numbered
@@ -148,4 +148,4 @@ inline std::vector<platform::PixelPoint> PixelsOfColour(const platform::Graphics
   return found;
 }
 
-}  // namespace frame::draw::testing
+}  // namespace frame::draw::test_support

@@ -13,14 +13,14 @@
 namespace frame::draw {
 namespace {
 
-using frame::testing::ScratchDirectory;
-using frame::testing::WriteFile;
-using testing::BoxJoints;
-using testing::PixelsOfColour;
-using testing::PlotRun;
-using testing::RowText;
-using testing::WorldPixel;
-using testing::WriteModel;
+using frame::test_support::ScratchDirectory;
+using frame::test_support::WriteFile;
+using test_support::BoxJoints;
+using test_support::PixelsOfColour;
+using test_support::PlotRun;
+using test_support::RowText;
+using test_support::WorldPixel;
+using test_support::WriteModel;
 
 using platform::PixelPoint;
 
@@ -29,7 +29,7 @@ static_assert(kMaxJointNumber == capacity::kPlotJointNumber);
 
 // Four edges and one Z edge of the box: along X at y 0 and 4 (z 0), along
 // Y at x -10 and 10 (z 0), and one along Z at x -10, y 0.
-const std::vector<testing::TestMember> kBoxMembers = {{1, 5}, {2, 6}, {1, 2}, {5, 6}, {1, 4}};
+const std::vector<test_support::TestMember> kBoxMembers = {{1, 5}, {2, 6}, {1, 2}, {5, 6}, {1, 4}};
 
 // The box's centre is (0, 2, 2), its largest distance sqrt(10^2 + 2^2 +
 // 2^2) = sqrt(108), so the scale is 280 / sqrt(108) = 26.943.
@@ -115,7 +115,7 @@ TEST(PlotGeometry, JointsOutOfOrderDrawTheSameAndAViewTwiceIsTheSame) {
   WriteModel(BoxJoints(), kBoxMembers);
   PlotRun inOrder("1q1q6");
   inOrder.run();
-  std::vector<testing::TestJoint> shuffled = BoxJoints();
+  std::vector<test_support::TestJoint> shuffled = BoxJoints();
   std::swap(shuffled[0], shuffled[7]);
   std::swap(shuffled[2], shuffled[5]);
   WriteModel(shuffled, kBoxMembers);
@@ -202,8 +202,8 @@ TEST(PlotGeometry, AFieldThatFillsItsColumnsRunsIntoTheNumberBeforeIt) {
 TEST(PlotRefusals, AModelItCannotDrawGetsAMessageAndTheMenu) {
   ScratchDirectory scratch;
   struct Case {
-    std::vector<testing::TestJoint> joints;
-    std::vector<testing::TestMember> members;
+    std::vector<test_support::TestJoint> joints;
+    std::vector<test_support::TestMember> members;
     const char* message;
   };
   const Case cases[] = {

@@ -12,13 +12,13 @@
 namespace frame::draw {
 namespace {
 
-using frame::testing::ScratchDirectory;
+using frame::test_support::ScratchDirectory;
 using platform::PixelPoint;
-using testing::PixelsOfColour;
-using testing::PlotRun;
-using testing::RowText;
-using testing::WorldPixel;
-using testing::WriteModel;
+using test_support::PixelsOfColour;
+using test_support::PlotRun;
+using test_support::RowText;
+using test_support::WorldPixel;
+using test_support::WriteModel;
 
 TEST(PlotAnswers, TextAnswersByTheFreeFormatRules) {
   struct Case {
@@ -302,7 +302,7 @@ std::pair<int, int> CellOf(double x, double y) {
 
 TEST(PlotRotation, NoRotationIsThePlaneViewWithTheTriad) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}, {2, 6}, {1, 2}, {5, 6}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}, {2, 6}, {1, 2}, {5, 6}});
   PlotRun run("1q50\r0\r0\rq6");
   run.run();
   const auto drawings = run.display->drawings();
@@ -381,7 +381,7 @@ TEST(PlotRotation, TheTriadFollowsTheAngles) {
 
 TEST(PlotRotation, AnglesAreAbsolute) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}, {2, 6}, {1, 3}, {4, 8}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}, {2, 6}, {1, 3}, {4, 8}});
   PlotRun run("530\r\r\r\r30\r\r\rq6");
   run.run();
   const auto drawings = run.display->drawings();
@@ -391,7 +391,7 @@ TEST(PlotRotation, AnglesAreAbsolute) {
 
 TEST(PlotRotation, ARefusedAngleIsAskedAgainAndTheAnglesShown) {
   ScratchDirectory scratch;
-  WriteModel(testing::BoxJoints(), {{1, 5}});
+  WriteModel(test_support::BoxJoints(), {{1, 5}});
   PlotRun run("5abc\r30\r-12.5\r\rq6");
   run.run();
   // After "abc": the question moved up, "Redo from start", the question again.

@@ -11,16 +11,16 @@
 namespace frame::elim {
 namespace {
 
-using testing::EnvelopeSystem;
-using testing::FileBytes;
-using testing::LoadCases;
-using testing::ProgramRun;
-using testing::ReadDisplacements;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
+using test_support::EnvelopeSystem;
+using test_support::FileBytes;
+using test_support::LoadCases;
+using test_support::ProgramRun;
+using test_support::ReadDisplacements;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
 
-using testing::kColourRecord;
-using testing::kStopText;
+using test_support::kColourRecord;
+using test_support::kStopText;
 
 // The bytes of the solver's three sequential inputs, to show they are left
 // as they were.
@@ -69,10 +69,10 @@ TEST(KvelimStops, SystemsBeyondTheSolverAreRefusedWithOneLine) {
     ScratchDirectory dir;
     EnvelopeSystem system = Diagonal(c.NEQ, std::min(c.NBAND, 3));
     if (c.change != nullptr) c.change(system);
-    testing::WriteAnalysisCounts(c.NEQ + 6, c.NBAND, 2, c.NEQ);
-    testing::WriteRowBandWidths(system.width);
-    testing::WriteBand(system);
-    testing::WriteLoadVectors(c.NEQ + 6, LoadCases(2, std::vector<float>(static_cast<std::size_t>(c.NEQ), 1.0f)));
+    test_support::WriteAnalysisCounts(c.NEQ + 6, c.NBAND, 2, c.NEQ);
+    test_support::WriteRowBandWidths(system.width);
+    test_support::WriteBand(system);
+    test_support::WriteLoadVectors(c.NEQ + 6, LoadCases(2, std::vector<float>(static_cast<std::size_t>(c.NEQ), 1.0f)));
     const InputBytes before;
     const ProgramRun run = RunBuiltProgram("KVELIM");
     EXPECT_EQ(run.status, 1);
@@ -89,19 +89,19 @@ TEST(KvelimStops, SystemsBeyondTheSolverAreRefusedWithOneLine) {
 TEST(KvelimStops, LoadCasesBeyondTheLoadTableAreCutWithAWarning) {
   ScratchDirectory dir;
   const std::int32_t NEQ = 100, NLC = 161;
-  const EnvelopeSystem system = testing::RandomEnvelopeSystem(41, NEQ, 30);
-  const LoadCases loads = testing::RandomLoads(42, NEQ, NLC);
-  testing::WriteSolverInput(system, loads, NEQ + 12);
+  const EnvelopeSystem system = test_support::RandomEnvelopeSystem(41, NEQ, 30);
+  const LoadCases loads = test_support::RandomLoads(42, NEQ, NLC);
+  test_support::WriteSolverInput(system, loads, NEQ + 12);
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kColourRecord) +
                          "ONLY 160 OF 161 LOAD CASES SOLVED: ROOM FOR 16000 LOAD VALUES, 100 PER CASE\r\n" + kStopText);
   const LoadCases reference =
-      testing::InMemoryElimination(system, LoadCases(loads.begin(), loads.begin() + 160), nullptr);
+      test_support::InMemoryElimination(system, LoadCases(loads.begin(), loads.begin() + 160), nullptr);
   const std::vector<float> x = ReadDisplacements(16000);
   for (std::size_t l : {0u, 159u}) {
     for (std::int32_t i = 0; i < NEQ; ++i) {
-      ASSERT_EQ(testing::Bits(x[l * NEQ + i]), testing::Bits(reference[l][i])) << "case " << l + 1;
+      ASSERT_EQ(test_support::Bits(x[l * NEQ + i]), test_support::Bits(reference[l][i])) << "case " << l + 1;
     }
   }
 }
@@ -111,18 +111,18 @@ TEST(KvelimStops, LoadCasesBeyondTheLoadTableAreCutWithAWarning) {
 // for the results stage, which still reports the reactions.
 TEST(KvelimStops, NoFreeEquationWritesAnEmptyDisplacementFile) {
   ScratchDirectory dir;
-  testing::CopyExample("cantilever");
-  testing::WriteFile("KVMOD.RES",
-                     "    1 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n"
-                     "    3 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n"
-                     "    2 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n");
+  test_support::CopyExample("cantilever");
+  test_support::WriteFile("KVMOD.RES",
+                          "    1 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n"
+                          "    3 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n"
+                          "    2 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000\r\n");
   std::string general = FileBytes("KVMOD.GEN");
   general.replace(general.find("    2    0    0"), 15, "    3    0    0");  // NRJ 3
-  testing::WriteFile("KVMOD.GEN", general);
+  test_support::WriteFile("KVMOD.GEN", general);
   const ProgramRun stiff = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(stiff.status, 0) << stiff.err;
   ASSERT_NE(stiff.out.find(" 0 PROBLEM NBAND"), std::string::npos) << stiff.out;
-  testing::WriteLoadVectors(18, LoadCases(2));
+  test_support::WriteLoadVectors(18, LoadCases(2));
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
@@ -202,7 +202,7 @@ TEST(KvelimStops, ZeroPivotsAndOverflowEndWithTheTrapReport) {
     EnvelopeSystem system = Diagonal(c.NEQ, c.NBAND);
     LoadCases loads(2, std::vector<float>(static_cast<std::size_t>(c.NEQ), 1.0f));
     c.shape(system, loads);
-    testing::WriteSolverInput(system, loads);
+    test_support::WriteSolverInput(system, loads);
     const ProgramRun run = RunBuiltProgram("KVELIM");
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.report);
@@ -216,7 +216,7 @@ TEST(KvelimStops, TinyPivotIsUsed) {
   ScratchDirectory dir;
   EnvelopeSystem system = Diagonal(2, 1);
   system.K(2, 2) = 1e-20f;
-  testing::WriteSolverInput(system, {{1.0f, 1e-10f}});
+  test_support::WriteSolverInput(system, {{1.0f, 1e-10f}});
   const ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadDisplacements(2), (std::vector<float>{0.5f, 1e-10f / 1e-20f}));
@@ -242,16 +242,16 @@ TEST(KvelimStops, MissingShortOrLeftoverScratchFilesEndWithTheFatalReport) {
        "\r\nrun-time error F6501: READ(KVTMP.MAP)\r\n- end of file encountered\r\n", false},
       {"no counts", [] { std::filesystem::remove(kAnalysisCountsFile); },
        "\r\nrun-time error F6501: READ(KVTMP.G2)\r\n- end of file encountered\r\n", false},
-      {"factor rows left over", [] { testing::WriteFile(kFactorRowFile, "old"); },
+      {"factor rows left over", [] { test_support::WriteFile(kFactorRowFile, "old"); },
        "\r\nrun-time error F6415: OPEN(KVTMP.STF)\r\n- file already exists\r\n", true},
-      {"displacements left over", [] { testing::WriteFile(kDisplacementFile, "old"); },
+      {"displacements left over", [] { test_support::WriteFile(kDisplacementFile, "old"); },
        "\r\nrun-time error F6415: OPEN(KVTMP.STO)\r\n- file already exists\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory dir;
-    const EnvelopeSystem system = testing::RandomEnvelopeSystem(51, 190, 20);
-    testing::WriteSolverInput(system, testing::RandomLoads(52, 190, 1));
+    const EnvelopeSystem system = test_support::RandomEnvelopeSystem(51, 190, 20);
+    test_support::WriteSolverInput(system, test_support::RandomLoads(52, 190, 1));
     c.change();
     const ProgramRun run = RunBuiltProgram("KVELIM");
     EXPECT_EQ(run.status, 1);

@@ -15,20 +15,20 @@
 namespace frame::elim {
 namespace {
 
-using testing::Bits;
-using testing::EnvelopeSystem;
-using testing::FileBytes;
-using testing::LoadCases;
-using testing::ReadDisplacements;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
+using test_support::Bits;
+using test_support::EnvelopeSystem;
+using test_support::FileBytes;
+using test_support::LoadCases;
+using test_support::ReadDisplacements;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
 
-using testing::kColourRecord;
-using testing::kStopText;
+using test_support::kColourRecord;
+using test_support::kStopText;
 
 // Runs the stage and expects a normal stop with nothing else on the screen.
 void RunSolver() {
-  const testing::ProgramRun run = RunBuiltProgram("KVELIM");
+  const test_support::ProgramRun run = RunBuiltProgram("KVELIM");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kColourRecord) + kStopText);
   EXPECT_EQ(run.err, "");
@@ -58,18 +58,18 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
   for (const Case& c : cases) {
     SCOPED_TRACE("NEQ " + std::to_string(c.NEQ) + ", NBAND " + std::to_string(c.NBAND));
     ScratchDirectory dir;
-    const EnvelopeSystem system = testing::RandomEnvelopeSystem(c.seed, c.NEQ, c.NBAND);
-    const LoadCases loads = testing::RandomLoads(c.seed + 100, c.NEQ, c.NLC);
-    testing::WriteSolverInput(system, loads, c.NEQ + 6 * 4);
+    const EnvelopeSystem system = test_support::RandomEnvelopeSystem(c.seed, c.NEQ, c.NBAND);
+    const LoadCases loads = test_support::RandomLoads(c.seed + 100, c.NEQ, c.NLC);
+    test_support::WriteSolverInput(system, loads, c.NEQ + 6 * 4);
     RunSolver();
     EnvelopeSystem factor = system;
-    const LoadCases reference = testing::InMemoryElimination(system, loads, &factor);
+    const LoadCases reference = test_support::InMemoryElimination(system, loads, &factor);
     ExpectDisplacements(reference, c.NEQ);
 
     // The same displacements by another route, to float precision (a dense
     // solve of the longest system would take too long here).
     if (c.NEQ <= 600) {
-      const auto exact = testing::DenseSolve(system, loads);
+      const auto exact = test_support::DenseSolve(system, loads);
       const std::vector<float> x = ReadDisplacements(loads.size() * static_cast<std::size_t>(c.NEQ));
       for (std::size_t l = 0; l < loads.size(); ++l) {
         double largest = 0.0;
@@ -88,7 +88,7 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
     }
     EXPECT_EQ(FileBytes(kFactorRowFile).size(),
               4 * static_cast<std::size_t>(FactorRowRecord(NOUT, factor.RowBandWidth(NOUT), c.NBAND)));
-    testing::FactorRows stf;
+    test_support::FactorRows stf;
     for (std::int32_t i = 1; i <= NOUT; ++i) {
       for (std::int32_t m = 1; m <= factor.RowBandWidth(i); ++m) {
         ASSERT_EQ(Bits(stf(FactorRowRecord(i, m, c.NBAND))), Bits(factor.K(i, i + m - 1)))
@@ -101,11 +101,11 @@ TEST(Kvelim, SlidingWindowGivesTheInMemoryEliminationBitForBit) {
 // Skipping an exact zero changes nothing that carrying the update out would.
 TEST(Kvelim, ExactZerosInsideTheEnvelopeLeaveTheResultsAsTheFullArithmetic) {
   ScratchDirectory dir;
-  const EnvelopeSystem system = testing::RandomEnvelopeSystem(11, 260, 90, 0.4);
-  const LoadCases loads = testing::RandomLoads(12, 260, 2);
-  testing::WriteSolverInput(system, loads);
+  const EnvelopeSystem system = test_support::RandomEnvelopeSystem(11, 260, 90, 0.4);
+  const LoadCases loads = test_support::RandomLoads(12, 260, 2);
+  test_support::WriteSolverInput(system, loads);
   RunSolver();
-  ExpectDisplacements(testing::InMemoryElimination(system, loads, nullptr, false), 260);
+  ExpectDisplacements(test_support::InMemoryElimination(system, loads, nullptr, false), 260);
 }
 
 // Small systems: one equation, a diagonal matrix, no load case, and a load
@@ -115,7 +115,7 @@ TEST(Kvelim, OneEquationIsItsLoadOverItsStiffness) {
   EnvelopeSystem system(1, 1);
   system.K(1, 1) = 4.0f;
   system.RowBandWidth(1) = 1;
-  testing::WriteSolverInput(system, {{2.0f}, {-6.0f}, {1.0f}});
+  test_support::WriteSolverInput(system, {{2.0f}, {-6.0f}, {1.0f}});
   RunSolver();
   EXPECT_EQ(ReadDisplacements(3), (std::vector<float>{0.5f, -1.5f, 0.25f}));
   EXPECT_EQ(FileBytes(kFactorRowFile), "");
@@ -132,7 +132,7 @@ TEST(Kvelim, DiagonalSystemOutOfCoreIsLoadOverDiagonal) {
     loads[0][i - 1] = static_cast<float>(i) * 3.0f;
     loads[1][i - 1] = -1.0f / static_cast<float>(i);
   }
-  testing::WriteSolverInput(system, loads);
+  test_support::WriteSolverInput(system, loads);
   RunSolver();
   const std::vector<float> x = ReadDisplacements(2 * NEQ);
   for (std::size_t l = 0; l < 2; ++l) {
@@ -142,20 +142,20 @@ TEST(Kvelim, DiagonalSystemOutOfCoreIsLoadOverDiagonal) {
   }
   // The 22 rows that left the window hold only their pivots.
   EXPECT_EQ(FileBytes(kFactorRowFile).size(), 4u * 22);
-  testing::FactorRows stf;
+  test_support::FactorRows stf;
   for (std::int32_t i = 1; i <= 22; ++i) EXPECT_EQ(stf(i), system.K(i, i));
 }
 
 TEST(Kvelim, NoLoadCaseStillFactorsTheMatrix) {
   ScratchDirectory dir;
-  const EnvelopeSystem system = testing::RandomEnvelopeSystem(21, 180, 9);
-  testing::WriteSolverInput(system, {});
+  const EnvelopeSystem system = test_support::RandomEnvelopeSystem(21, 180, 9);
+  test_support::WriteSolverInput(system, {});
   RunSolver();
   EXPECT_EQ(FileBytes(kDisplacementFile), "\x4B\x82");
   EnvelopeSystem factor = system;
-  testing::InMemoryElimination(system, {}, &factor);
+  test_support::InMemoryElimination(system, {}, &factor);
   EXPECT_EQ(FileBytes(kFactorRowFile).size(), 4u * static_cast<std::size_t>(9 + factor.RowBandWidth(2)));
-  testing::FactorRows stf;
+  test_support::FactorRows stf;
   for (std::int32_t i = 1; i <= 2; ++i) {
     for (std::int32_t m = 1; m <= factor.RowBandWidth(i); ++m) {
       EXPECT_EQ(Bits(stf(FactorRowRecord(i, m, 9))), Bits(factor.K(i, i + m - 1)));
@@ -165,12 +165,12 @@ TEST(Kvelim, NoLoadCaseStillFactorsTheMatrix) {
 
 TEST(Kvelim, OnlyTheFreeLoadsOfEveryCaseAreRead) {
   ScratchDirectory dir;
-  const EnvelopeSystem system = testing::RandomEnvelopeSystem(31, 7, 4);
-  const LoadCases loads = testing::RandomLoads(32, 7, 3);
+  const EnvelopeSystem system = test_support::RandomEnvelopeSystem(31, 7, 4);
+  const LoadCases loads = test_support::RandomLoads(32, 7, 3);
   // NTOT 12: records 8 to 18 of each case are slave, restrained and totals.
-  testing::WriteSolverInput(system, loads, 12);
+  test_support::WriteSolverInput(system, loads, 12);
   RunSolver();
-  ExpectDisplacements(testing::InMemoryElimination(system, loads), 7);
+  ExpectDisplacements(test_support::InMemoryElimination(system, loads), 7);
 }
 
 // The cantilever example: 120 long, E 29000, G 11200, IX 100, IZ 300, joint 1
@@ -179,8 +179,8 @@ TEST(Kvelim, OnlyTheFreeLoadsOfEveryCaseAreRead) {
 // of a uniform self weight w = AREA x WGHT.
 TEST(Kvelim, CantileverFromTheStiffnessStageMatchesBeamTheory) {
   ScratchDirectory dir;
-  testing::CopyExample("cantilever");
-  const testing::ProgramRun stiff = RunBuiltProgram("KVSTIFF");
+  test_support::CopyExample("cantilever");
+  const test_support::ProgramRun stiff = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(stiff.status, 0) << stiff.err;
   const double L = 120.0, E = 29000.0, G = 11200.0, IX = 100.0, IZ = 300.0, w = 10.0 * 0.000283;
   const LoadCases free = {
@@ -188,7 +188,7 @@ TEST(Kvelim, CantileverFromTheStiffnessStageMatchesBeamTheory) {
       {0.0f, static_cast<float>(-w * L / 2), 0.0f, 10.0f, 0.0f, static_cast<float>(w * L * L / 12)},
   };
   // NTOT 18: the two fixed joints carry reactions the solver does not read.
-  testing::WriteLoadVectors(18, free, -123.0f);
+  test_support::WriteLoadVectors(18, free, -123.0f);
   RunSolver();
   const std::vector<float> x = ReadDisplacements(12);
   const double expected[2][6] = {
@@ -224,14 +224,14 @@ TEST(Kvelim, WindowAndLoadCaseSizes) {
 // memory.
 TEST(Kvelim, EveryCountOfLoadCasesGivesTheInMemoryEliminationBitForBit) {
   constexpr std::int32_t NEQ = 200, NBAND = 24;
-  const EnvelopeSystem system = testing::RandomEnvelopeSystem(61, NEQ, NBAND);
+  const EnvelopeSystem system = test_support::RandomEnvelopeSystem(61, NEQ, NBAND);
   for (const std::int32_t NLC : {5, 7, 8, 9, 19}) {
     SCOPED_TRACE("NLC " + std::to_string(NLC));
     ScratchDirectory dir;
-    const LoadCases loads = testing::RandomLoads(62 + static_cast<unsigned>(NLC), NEQ, NLC);
-    testing::WriteSolverInput(system, loads, NEQ + 6);
+    const LoadCases loads = test_support::RandomLoads(62 + static_cast<unsigned>(NLC), NEQ, NLC);
+    test_support::WriteSolverInput(system, loads, NEQ + 6);
     RunSolver();
-    ExpectDisplacements(testing::InMemoryElimination(system, loads, nullptr), NEQ);
+    ExpectDisplacements(test_support::InMemoryElimination(system, loads, nullptr), NEQ);
   }
 }
 

@@ -13,18 +13,18 @@
 namespace frame::entry {
 namespace {
 
-using testing::AtColumns;
-using testing::Blanks;
-using testing::FileBytes;
-using testing::Lines;
-using testing::MenuScreen;
-using testing::Occurrences;
-using testing::Records;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
-using testing::Typed;
-using testing::WriteRecords;
-using testing::operator+;
+using test_support::AtColumns;
+using test_support::Blanks;
+using test_support::FileBytes;
+using test_support::Lines;
+using test_support::MenuScreen;
+using test_support::Occurrences;
+using test_support::Records;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
+using test_support::Typed;
+using test_support::WriteRecords;
+using test_support::operator+;
 
 const std::string kClearBelow(ClearBelowText);
 const std::string kClearScreen(ClearScreenText);
@@ -55,7 +55,7 @@ void WriteModelSize(int NJ, int NM, int NSEC, int NMAT, int NRJ, int ISTR = 0, i
 
 // What a run showed after the menu, and the run itself.
 struct Shown {
-  testing::ProgramRun run;
+  test_support::ProgramRun run;
   std::string screen;
 };
 Shown RunEntry(const Lines& typed) {
@@ -84,7 +84,7 @@ TEST(KventryProblemSize, TitleAndCountsAreAskedAndWrittenAsTyped) {
         "ENTER NUMBER OF RIGID END MEMBERS -------------> "}) {
     expected += (expected.ends_with("****") ? "\r\n" : "") + Blanks(14) + prompt;
   }
-  EXPECT_EQ(shown.screen, expected + kLoadQuestion + testing::kStopText);
+  EXPECT_EQ(shown.screen, expected + kLoadQuestion + test_support::kStopText);
 }
 
 TEST(KventryProblemSize, TitleLinesAreCutOrFilledToSixtyFourCharacters) {
@@ -131,7 +131,8 @@ TEST(KventryJoints, RowsAreReadByColumnAndWrittenWithTheirPosition) {
                                 AtColumns({{1, "2"}, {7, "12345.6789"}, {23, "25"}, {39, "-1234567."}}), "T"});
   EXPECT_EQ(Records(kJointFile),
             (Lines{"   12     1.500      .000      .000    1", "    2 12345.680      .025**********    2", "    0"}));
-  EXPECT_EQ(shown.screen, kJointHeading + "\r\n" + kJointGuide + "\r\n--->--->" + kLoadQuestion + testing::kStopText);
+  EXPECT_EQ(shown.screen,
+            kJointHeading + "\r\n" + kJointGuide + "\r\n--->--->" + kLoadQuestion + test_support::kStopText);
 }
 
 // The resume of "KVMOD.NOD": what is shown, which rows are asked, what
@@ -174,7 +175,7 @@ TEST(KventryJoints, PartlyWrittenFilesResume) {
       // After the last record shown its line end is still owed.
       expected += "\r\n" + Repeat("--->", static_cast<int>(rows.size()));
     }
-    EXPECT_EQ(shown.screen, expected + kLoadQuestion + testing::kStopText) << c.what;
+    EXPECT_EQ(shown.screen, expected + kLoadQuestion + test_support::kStopText) << c.what;
   }
 }
 
@@ -189,7 +190,7 @@ TEST(KventryJoints, GuideLineComesAgainEveryTwelveRowsOfTheRun) {
   EXPECT_EQ(Records(kJointFile), Joints(1, 40) + Lines{"    0"});
   EXPECT_EQ(shown.screen, kJointHeading + "\r\n" + kJointGuide + "\r\n" + JointEcho(12) + "\r\n" + Repeat("--->", 11) +
                               kJointGuide + "\r\n" + Repeat("--->", 12) + kJointGuide + "\r\n" + Repeat("--->", 5) +
-                              kLoadQuestion + testing::kStopText);
+                              kLoadQuestion + test_support::kStopText);
 }
 
 // ----------------------------------------------------------------- members
@@ -295,7 +296,7 @@ TEST(KventryMembers, OrdinaryAndRigidEndTablesResume) {
     EXPECT_EQ(shown.run.status, 0) << c.what << shown.run.err;
     EXPECT_EQ(Records(kMemberFile), c.after) << c.what;
     EXPECT_TRUE(std::filesystem::exists(kMemberFile)) << c.what;
-    EXPECT_EQ(shown.screen, c.screen + kLoadQuestion + testing::kStopText) << c.what;
+    EXPECT_EQ(shown.screen, c.screen + kLoadQuestion + test_support::kStopText) << c.what;
   }
 }
 
@@ -332,7 +333,7 @@ TEST(KventrySections, StressPointsAreCompletedBySymmetryWhenOnlyTheFirstIsGiven)
                    "    3   .0000E+00" + zeros, kZeroPoints}));
   const std::string oneSection = "\r\n--->" + kStressHeading + "\r\n--->";
   EXPECT_EQ(shown.screen, kFirstSectionHeading + oneSection + kRepeatedSectionHeading + oneSection +
-                              kRepeatedSectionHeading + oneSection + kLoadQuestion + testing::kStopText);
+                              kRepeatedSectionHeading + oneSection + kLoadQuestion + test_support::kStopText);
 }
 
 TEST(KventrySections, WithoutStressesTheRowsFollowUnderOneHeading) {
@@ -347,7 +348,7 @@ TEST(KventrySections, WithoutStressesTheRowsFollowUnderOneHeading) {
   // One heading; the guide again before the 12th and 24th rows.
   EXPECT_EQ(shown.screen, kFirstSectionHeading + "\r\n" + Repeat("--->", 11) + kSectionGuide + "\r\n" +
                               Repeat("--->", 12) + kSectionGuide + "\r\n" + Repeat("--->", 7) + kLoadQuestion +
-                              testing::kStopText);
+                              test_support::kStopText);
 }
 
 // A resumed file counts complete pairs: the section of an unfinished pair
@@ -381,7 +382,7 @@ TEST(KventrySections, ResumeCountsCompletePairs) {
     for (int n = c.firstRow + 1; n <= c.NSEC; ++n) {
       expected += kRepeatedSectionHeading + "\r\n--->" + kStressHeading + "\r\n--->";
     }
-    EXPECT_EQ(shown.screen, expected + kLoadQuestion + testing::kStopText) << c.NSEC;
+    EXPECT_EQ(shown.screen, expected + kLoadQuestion + test_support::kStopText) << c.NSEC;
   }
 }
 
@@ -414,7 +415,7 @@ TEST(KventryMaterialsAndRestraints, RowsAreWrittenAsTyped) {
             (Lines{"   10 1 2 3 4 5 6" + noValues, "    2 1 0 3 0 0 0" + noValues, "    3 3 0 0 0 0 0" + noValues,
                    "    4 0 2 0 0 0 0    .00000   -.01000" + Repeat("    .00000", 4)}));
   EXPECT_EQ(shown.screen, kMaterialHeading + "\r\n--->--->" + kRestraintHeading + "\r\n" + Repeat("--->", 4) +
-                              kLoadQuestion + testing::kStopText);
+                              kLoadQuestion + test_support::kStopText);
 }
 
 // A material file longer than its count is shown, no row is asked, and it
@@ -429,7 +430,7 @@ TEST(KventryMaterialsAndRestraints, LongerFileIsShownAndKept) {
   const Shown shown = RunEntry({"5", "T"});
   EXPECT_EQ(Records(kMaterialFile), materials);
   const std::string echo = Blanks(4) + "   12 " + std::string(12, '*') + Repeat(Blanks(9) + ".000", 4);
-  EXPECT_EQ(shown.screen, kMaterialHeading + "\r\n" + echo + "\r\n" + kLoadQuestion + testing::kStopText);
+  EXPECT_EQ(shown.screen, kMaterialHeading + "\r\n" + echo + "\r\n" + kLoadQuestion + test_support::kStopText);
 }
 
 // ------------------------------------------------------------------- loads
@@ -472,7 +473,7 @@ TEST(KventryLoads, ScreensAndRecordsOfOneLoadCase) {
   expected += prompt + "ENTER LOAD DIRECTION (Y or Z Local Axis)-----> ";
   expected += prompt + "ENTER LOAD POSITION (X/L)--------------------> ";
   expected += prompt + "ENTER LOAD VALUE--------------> ";
-  EXPECT_EQ(shown.screen, expected + testing::kStopText);
+  EXPECT_EQ(shown.screen, expected + test_support::kStopText);
 }
 
 // Typed load cases and the records they give, the span-load count always
@@ -546,14 +547,14 @@ TEST(CountFileRecords, CountsAtMostNineRecordsBeyondTheComplete) {
     Lines records;
     for (int k = 0; k < c.records; ++k) records.push_back(k % 2 == 0 ? "" : "ANY RECORD");
     WriteRecords("COUNTED", records);
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     DataEntry entry(quiet.units);
     std::int32_t NCOUNT = -1;
     CountFileRecords(entry, 3, c.NMAX, NCOUNT, "COUNTED");
     EXPECT_EQ(NCOUNT, c.NCOUNT) << c.records << " records, NMAX " << c.NMAX;
   }
   ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   DataEntry entry(quiet.units);
   std::int32_t NCOUNT = -1;
   CountFileRecords(entry, 3, 4, NCOUNT, "MISSING");

@@ -22,7 +22,7 @@
 #include "tests/forces_test_support.h"
 #include "tests/test_support.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 using Lines = std::vector<std::string>;
 
@@ -200,4 +200,4 @@ class EntryOnTerminal {
   std::string shown_;
 };
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

@@ -17,18 +17,18 @@
 namespace frame::entry {
 namespace {
 
-using testing::AtColumns;
-using testing::Blanks;
-using testing::CopyExample;
-using testing::FileBytes;
-using testing::Lines;
-using testing::MenuScreen;
-using testing::Records;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
-using testing::Typed;
-using testing::WriteRecords;
-using testing::operator+;
+using test_support::AtColumns;
+using test_support::Blanks;
+using test_support::CopyExample;
+using test_support::FileBytes;
+using test_support::Lines;
+using test_support::MenuScreen;
+using test_support::Records;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
+using test_support::Typed;
+using test_support::WriteRecords;
+using test_support::operator+;
 
 const char* const kModelFiles[] = {kGeneralFile,  kJointFile,     kMemberFile, kSectionFile,
                                    kMaterialFile, kRestraintFile, kLoadFile};
@@ -60,9 +60,9 @@ std::string ReportedSourceLine(const std::string& report) {
 
 TEST(KventryMenu, InputCompleteShowsTheMenuAndTouchesNoFile) {
   ScratchDirectory dir;
-  const testing::ProgramRun run = RunBuiltProgram("KVENTRY", "8\n");
+  const test_support::ProgramRun run = RunBuiltProgram("KVENTRY", "8\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, MenuScreen() + testing::kStopText);
+  EXPECT_EQ(run.out, MenuScreen() + test_support::kStopText);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -70,10 +70,10 @@ TEST(KventryMenu, InputCompleteShowsTheMenuAndTouchesNoFile) {
 TEST(KventryMenu, CompleteFilesLeadStraightToTheLoadQuestion) {
   ScratchDirectory dir;
   CopyExample("portal");
-  const testing::ProgramRun run = RunBuiltProgram("KVENTRY", "1\nT\n");
+  const test_support::ProgramRun run = RunBuiltProgram("KVENTRY", "1\nT\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            MenuScreen() + "\r\n\r\n" + Blanks(9) + "LOAD DATA IS COMPLETE. (T/F)-------> " + testing::kStopText);
+            MenuScreen() + "\r\n\r\n" + Blanks(9) + "LOAD DATA IS COMPLETE. (T/F)-------> " + test_support::kStopText);
   for (const char* file : kModelFiles) {
     EXPECT_EQ(FileBytes(file), FileBytes(std::string(FRAME_EXAMPLES_DIR) + "/portal/" + file)) << file;
   }
@@ -104,13 +104,13 @@ TEST(KventryMenu, EachOptionRunsItsChain) {
   for (const Case& c : cases) {
     ScratchDirectory dir;
     WriteRecords(kGeneralFile, {"    0", "    0    0    0    0    0    0    0"});
-    const testing::ProgramRun run = RunBuiltProgram("KVENTRY", Typed({c.option, "T"}));
+    const test_support::ProgramRun run = RunBuiltProgram("KVENTRY", Typed({c.option, "T"}));
     EXPECT_EQ(run.status, 0) << c.option << run.err;
     for (const char* file : all) {
       const bool expected = std::find(c.created.begin(), c.created.end(), file) != c.created.end();
       EXPECT_EQ(std::filesystem::exists(file), expected) << "option '" << c.option << "' " << file;
     }
-    EXPECT_EQ(testing::Occurrences(run.out, "LOAD DATA IS COMPLETE"), c.option == "85" ? 0u : 1u) << c.option;
+    EXPECT_EQ(test_support::Occurrences(run.out, "LOAD DATA IS COMPLETE"), c.option == "85" ? 0u : 1u) << c.option;
   }
 }
 
@@ -175,15 +175,15 @@ void ExpectTheSpaceFrameExample() {
 TEST(KventrySession, WholeModelTypedFromAnEmptyDirectoryIsAnalysed) {
   ScratchDirectory dir;
   const SpaceFrameSession s;
-  const testing::ProgramRun run =
+  const test_support::ProgramRun run =
       RunBuiltProgram("KVENTRY", Typed(Lines{"1"} + s.size + s.joints + s.members + s.section1 + s.section2 +
                                        s.materials + s.restraints + s.loads));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.ends_with(testing::kStopText));
+  EXPECT_TRUE(run.out.ends_with(test_support::kStopText));
   ExpectTheSpaceFrameExample();
 
-  const testing::ProgramRun stiff = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun stiff = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(stiff.status, 0) << stiff.out << stiff.err;
   EXPECT_TRUE(std::filesystem::exists("KVTMP.G2"));
 }
@@ -207,14 +207,15 @@ TEST(KventrySession, InterruptedSessionsResumeEverySection) {
       {kJointFile, 4}, {kMemberFile, 8}, {kSectionFile, 3}, {kRestraintFile, 1}};
   std::vector<std::string> screens;
   for (std::size_t r = 0; r < std::size(runs); ++r) {
-    const testing::ProgramRun run = RunBuiltProgram("KVENTRY", Typed(runs[r]));
+    const test_support::ProgramRun run = RunBuiltProgram("KVENTRY", Typed(runs[r]));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReportBody(run.err), endOfInput);
     EXPECT_NE(ReportedSourceLine(run.err).find("Ask"), std::string::npos) << run.err;
     EXPECT_EQ(Records(left[r].first).size(), left[r].second) << left[r].first;
     screens.push_back(run.out.substr(MenuScreen().size()));
   }
-  const testing::ProgramRun last = RunBuiltProgram("KVENTRY", Typed(Lines{"1"} + Slice(s.restraints, 1, 3) + s.loads));
+  const test_support::ProgramRun last =
+      RunBuiltProgram("KVENTRY", Typed(Lines{"1"} + Slice(s.restraints, 1, 3) + s.loads));
   EXPECT_EQ(last.status, 0) << last.err;
   ExpectTheSpaceFrameExample();
 
@@ -228,14 +229,14 @@ TEST(KventrySession, InterruptedSessionsResumeEverySection) {
   EXPECT_EQ(screens[2].substr(0, 100).find(Blanks(7) + std::string(ClearScreenText) + "\r\n\r\n" + Blanks(9) +
                                            "*** DEFINE RIGID ELEMENTS ***"),
             0u);
-  EXPECT_EQ(testing::Occurrences(screens[2], "DEFINE BEAM ELEMENTS"), 0u);
+  EXPECT_EQ(test_support::Occurrences(screens[2], "DEFINE BEAM ELEMENTS"), 0u);
   EXPECT_NE(screens[2].find(" +--+  +----+  +----+  +----+  +---+  +---+  +--------+  +--------+\r\n--->"),
             std::string::npos);
   // Run 4 echoes section 1 and asks section 2 again under the first heading.
   const std::string sectionEcho =
       Blanks(4) + "    1" + "    .2000E+02" + "    .5000E+03" + "    .4000E+03" + "    .8000E+03\r\n--->";
   EXPECT_NE(screens[3].find(sectionEcho), std::string::npos);
-  EXPECT_EQ(testing::Occurrences(screens[3], "*** DEFINE SECTION PROPERTIES ***"), 1u);
+  EXPECT_EQ(test_support::Occurrences(screens[3], "*** DEFINE SECTION PROPERTIES ***"), 1u);
 }
 
 // Killed from outside, the data entry leaves every row typed so far in its
@@ -244,16 +245,16 @@ TEST(KventrySession, KilledSessionKeepsEveryRowTyped) {
   ScratchDirectory dir;
   const SpaceFrameSession s;
   {
-    testing::EntryOnPipe entry;
+    test_support::EntryOnPipe entry;
     entry.type(Typed(Lines{"1"} + s.size + Slice(s.joints, 0, 3)));
-    EXPECT_TRUE(testing::Eventually([] { return Records(kJointFile).size() == 3; }));
+    EXPECT_TRUE(test_support::Eventually([] { return Records(kJointFile).size() == 3; }));
     entry.kill();
   }
   EXPECT_EQ(Records(kGeneralFile).size(), 4u);
   EXPECT_EQ(Records(kJointFile),
             (Lines{"    1      .000      .000      .000    1", "    2      .000   100.000      .000    2",
                    "    3   200.000   100.000      .000    3"}));
-  const testing::ProgramRun resumed = RunBuiltProgram("KVENTRY", "2\n");
+  const test_support::ProgramRun resumed = RunBuiltProgram("KVENTRY", "2\n");
   EXPECT_NE(resumed.out.find(Blanks(4) + "    3" + Blanks(9) + "200.000" + Blanks(9) + "100.000" + Blanks(12) +
                              ".000\r\n--->"),
             std::string::npos);
@@ -264,10 +265,10 @@ TEST(KventrySession, KilledSessionKeepsEveryRowTyped) {
 // and leaves the terminal as it found it.
 TEST(KventryTerminal, LinesAreTypedAndEchoedOnATerminalLeftInRawMode) {
   ScratchDirectory dir;
-  testing::EntryOnTerminal entry;
+  test_support::EntryOnTerminal entry;
   ASSERT_TRUE(entry.waitFor("ENTER OPTION------------> "));
   entry.press("8\r");
-  EXPECT_TRUE(entry.waitFor(testing::kStopText));
+  EXPECT_TRUE(entry.waitFor(test_support::kStopText));
   EXPECT_EQ(entry.exitStatus(), 0);
   EXPECT_NE(entry.shown().find("ENTER OPTION------------> 8\r\nStop - Program terminated."), std::string::npos)
       << entry.shown();
@@ -281,13 +282,13 @@ TEST(KventryTerminal, LinesAreTypedAndEchoedOnATerminalLeftInRawMode) {
 // the option that stops it or by Ctrl-C.
 TEST(KventryTerminal, TheTitleScreenStartsAtTheTopAndTheColoursEndWithTheProgram) {
   ScratchDirectory dir;
-  testing::WriteFile("start", std::string("#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\nexec ") +
-                                  FRAME_BIN_DIR + "/KVENTRY\n");
+  test_support::WriteFile("start", std::string("#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8; do echo line $i; done\nexec ") +
+                                       FRAME_BIN_DIR + "/KVENTRY\n");
   ::chmod("start", 0755);
   for (const std::string ending : {"8\r", "\x03"}) {
-    frame::testing::PtySession session((dir.path() / "start").string(), {});
+    frame::test_support::PtySession session((dir.path() / "start").string(), {});
     ASSERT_TRUE(session.waitForText("ENTER OPTION------------> ")) << session.screen().dump();
-    const frame::testing::VirtualScreen& s = session.screen();
+    const frame::test_support::VirtualScreen& s = session.screen();
     EXPECT_EQ(s.text(1, 17, 57), "*** INPUT DATA FOR 3-D FRAME ANALYSIS ***") << s.dump();
     EXPECT_EQ(s.text(2, 22, 37), "*** Kestrane ***");
     EXPECT_EQ(s.text(3, 30, 42), "Version  3.10");
@@ -304,13 +305,13 @@ TEST(KventryTerminal, TheTitleScreenStartsAtTheTopAndTheColoursEndWithTheProgram
 TEST(KventryTerminal, WholeModelTypedAtATerminal) {
   ScratchDirectory dir;
   const SpaceFrameSession s;
-  testing::EntryOnTerminal entry;
+  test_support::EntryOnTerminal entry;
   ASSERT_TRUE(entry.waitFor("ENTER OPTION------------> "));
   std::string keys = Typed(Lines{"1"} + s.size + s.joints + s.members + s.section1 + s.section2 + s.materials +
                            s.restraints + s.loads);
   std::replace(keys.begin(), keys.end(), '\n', '\r');
   entry.press(keys);
-  EXPECT_TRUE(entry.waitFor(testing::kStopText));
+  EXPECT_TRUE(entry.waitFor(test_support::kStopText));
   EXPECT_EQ(entry.exitStatus(), 0);
   ExpectTheSpaceFrameExample();
 }
@@ -378,7 +379,7 @@ TEST(KventryReport, NamesTheFailingStatementAndKeepsTheFiles) {
     ScratchDirectory dir;
     if (!c.general.empty()) WriteRecords(kGeneralFile, c.general);
     if (c.loadFile) WriteRecords(kLoadFile, {"    0"});
-    const testing::ProgramRun run = RunBuiltProgram("KVENTRY", Typed(c.typed));
+    const test_support::ProgramRun run = RunBuiltProgram("KVENTRY", Typed(c.typed));
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(ReportBody(run.err), c.report) << c.what;
     EXPECT_NE(ReportedSourceLine(run.err).find(c.statement), std::string::npos) << c.what << ": " << run.err;
@@ -396,7 +397,8 @@ TEST(KventryReport, FilesLeftByABadFieldAreResumed) {
   WriteRecords(kGeneralFile, {"    1", "T", "    2    0    0    0    0    0    0"});
   RunBuiltProgram("KVENTRY", Typed({"2", AtColumns({{1, "1"}, {7, "1."}}), AtColumns({{1, "2"}, {7, "x"}})}));
   EXPECT_EQ(Records(kJointFile), Lines{"    1     1.000      .000      .000    1"});
-  const testing::ProgramRun resumed = RunBuiltProgram("KVENTRY", Typed({"2", AtColumns({{1, "2"}, {7, "2."}}), "T"}));
+  const test_support::ProgramRun resumed =
+      RunBuiltProgram("KVENTRY", Typed({"2", AtColumns({{1, "2"}, {7, "2."}}), "T"}));
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(Records(kJointFile),
             (Lines{"    1     1.000      .000      .000    1", "    2     2.000      .000      .000    2", "    0"}));
@@ -404,7 +406,7 @@ TEST(KventryReport, FilesLeftByABadFieldAreResumed) {
   ScratchDirectory again;
   RunBuiltProgram("KVENTRY", Typed({"1", "1", "FIRST TITLE", "1O"}));
   EXPECT_EQ(Records(kGeneralFile), (Lines{"    1", "FIRST TITLE" + Blanks(53)}));
-  const testing::ProgramRun next = RunBuiltProgram("KVENTRY", "1\n");
+  const test_support::ProgramRun next = RunBuiltProgram("KVENTRY", "1\n");
   EXPECT_EQ(ReportBody(next.err), "\r\nrun-time error F6501: READ(KVMOD.GEN)\r\n- end of file encountered\r\n");
 }
 

@@ -24,12 +24,12 @@ TEST(KvforcesBenchModel, CountsFollowFromTheShape) {
 }
 
 TEST(KvforcesBenchModel, StiffnessStageFindsTheBandAndTheFreeEquations) {
-  testing::ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::ScratchDirectory dir;
+  test_support::QuietUnits quiet;
   WriteAnalysisModel(quiet.units);
-  const testing::ProgramRun run = testing::RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = test_support::RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.out;
-  const AnalysisCountsRecord c = testing::ReadAnalysisCounts();
+  const AnalysisCountsRecord c = test_support::ReadAnalysisCounts();
   EXPECT_EQ(c.NEQ, kFreeEquations);
   EXPECT_EQ(c.NBAND, kBand);
   EXPECT_EQ(c.NTOT - c.IR0 + 1, 96);

@@ -11,21 +11,21 @@
 namespace frame::forces {
 namespace {
 
-using testing::CaseResults;
-using testing::ExpectBalanced;
-using testing::ExpectDisplacements;
-using testing::ExpectEndForces;
-using testing::ExpectPrinted;
-using testing::ExpectPrintedE;
-using testing::ExpectReactions;
-using testing::FileBytes;
-using testing::ScratchDirectory;
+using test_support::CaseResults;
+using test_support::ExpectBalanced;
+using test_support::ExpectDisplacements;
+using test_support::ExpectEndForces;
+using test_support::ExpectPrinted;
+using test_support::ExpectPrintedE;
+using test_support::ExpectReactions;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
 
 const std::filesystem::path kGolden = std::filesystem::path(FRAME_EXAMPLES_DIR) / ".." / "tests" / "golden";
 
 void RunAnalysis() {
   for (const char* stage : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"}) {
-    const testing::ProgramRun run = testing::RunBuiltProgram(stage);
+    const test_support::ProgramRun run = test_support::RunBuiltProgram(stage);
     ASSERT_EQ(run.status, 0) << stage << ": " << run.out << run.err;
   }
 }
@@ -45,7 +45,7 @@ TEST(KvforcesGolden, TwoMemberCantileverReportMatchesTheGoldenReportByteForByte)
 // The numbers of the golden report against the hand derivation.
 TEST(KvforcesGolden, GoldenReportHoldsTheHandDerivedNumbers) {
   const std::map<int, CaseResults> cases =
-      testing::ReadReportResults(FileBytes(kGolden / "two-member-cantilever" / "KVSTIFF.OUT"));
+      test_support::ReadReportResults(FileBytes(kGolden / "two-member-cantilever" / "KVSTIFF.OUT"));
   ASSERT_EQ(cases.count(1) + cases.count(2), 2u);
   const double EA = 5000, GJ = 4000, EIy = 20000, EIz = 50000;
   const double I5 = 104.1666667, S5 = 37.5, I10 = 333, S10 = 49.5;
@@ -104,9 +104,9 @@ TEST(KvforcesGolden, ShippedExamplesAreReportedEndToEndInEquilibrium) {
   };
   for (const Example e : {Example{"cantilever", 2, 1, 3}, Example{"portal", 2, 3, 5}, Example{"spaceframe", 2, 9, 8}}) {
     ScratchDirectory dir;
-    testing::CopyExample(e.name);
+    test_support::CopyExample(e.name);
     RunAnalysis();
-    const std::map<int, CaseResults> cases = testing::ReadReportResults(FileBytes("KVSTIFF.OUT"));
+    const std::map<int, CaseResults> cases = test_support::ReadReportResults(FileBytes("KVSTIFF.OUT"));
     for (std::size_t lc = 1; lc <= e.cases; ++lc) {
       const CaseResults& c = cases.at(static_cast<int>(lc));
       EXPECT_EQ(c.displacements.size(), e.joints) << e.name;

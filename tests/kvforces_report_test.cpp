@@ -13,13 +13,13 @@
 namespace frame::forces {
 namespace {
 
-using testing::CaseFiles;
-using testing::FileBytes;
-using testing::kFixed;
-using testing::ReportRecords;
-using testing::RunBuiltProgram;
-using testing::Save;
-using testing::ScratchDirectory;
+using test_support::CaseFiles;
+using test_support::FileBytes;
+using test_support::kFixed;
+using test_support::ReportRecords;
+using test_support::RunBuiltProgram;
+using test_support::Save;
+using test_support::ScratchDirectory;
 
 using Page = std::vector<std::string>;
 
@@ -60,7 +60,7 @@ std::size_t Entries(const Page& page, std::size_t digitColumn) {
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 std::string PageHeaderFile(int pages, std::vector<std::string> titles, ReportPages& state) {
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   quiet.units.open(kReportUnit, "KVSTIFF.OUT");
   for (int p = 0; p < pages; ++p) PrintPageHeader(quiet.units, state, titles);
   quiet.units.close(kReportUnit);
@@ -106,7 +106,7 @@ TEST(KvforcesPages, HeaderWithoutTitlesEndsAfterTheTitleMarkAndCountsEight) {
 
 TEST(KvforcesPages, NewPageHoldsItsNumberOnlyAndPagesBeyond999ShowAsterisks) {
   ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   quiet.units.open(kReportUnit, "KVSTIFF.OUT");
   ReportPages state{998, 30};
   StartNewPage(quiet.units, state);
@@ -125,8 +125,8 @@ TEST(KvforcesPages, NewPageHoldsItsNumberOnlyAndPagesBeyond999ShowAsterisks) {
 void WriteEchoScratchFiles(std::int32_t NJ, std::int32_t ISOLVE = -1, std::int32_t NLC = 0) {
   const std::int32_t NTOT = 6 * NJ;
   const AnalysisCountsRecord counts{NTOT, 6 * NTOT, 6, NTOT + 1, NLC, NTOT, 1, ISOLVE, NTOT + 1, 0, 0, 0.25f};
-  testing::WriteScratchRecords(kAnalysisCountsFile, std::vector{counts});
-  testing::QuietUnits quiet;
+  test_support::WriteScratchRecords(kAnalysisCountsFile, std::vector{counts});
+  test_support::QuietUnits quiet;
   quiet.units.open(6, kEquationNumberFile, OpenStatus::New, FileKind::Unformatted);
   for (std::int32_t e = 1; e <= NTOT; ++e) WriteRecord(quiet.units.scratch(6), e);
 }
@@ -134,7 +134,7 @@ void WriteEchoScratchFiles(std::int32_t NJ, std::int32_t ISOLVE = -1, std::int32
 // Joints along X; members between neighbours, the last NRIG of them with
 // rigid ends.
 Model Row(int joints, int members, int rigidEnd = 0) {
-  Model model = testing::SteelModel("ROW OF JOINTS");
+  Model model = test_support::SteelModel("ROW OF JOINTS");
   for (int j = 1; j <= joints; ++j) model.joints.push_back({j, 10.0f * static_cast<float>(j), 0, 0, 0});
   for (int m = 1; m <= members; ++m) model.members.push_back({m, m, m + 1, 1, 1, 1, 0, 0, 0.0f, 0.0f});
   model.size.NRIG = rigidEnd;
@@ -144,7 +144,7 @@ Model Row(int joints, int members, int rigidEnd = 0) {
 std::vector<Page> EchoOnly(const Model& model, std::int32_t ISOLVE = -1) {
   Save(model);
   WriteEchoScratchFiles(static_cast<std::int32_t>(model.joints.size()), ISOLVE);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 0) << run.err << run.out;
   return PagesOf(FileBytes("KVSTIFF.OUT"));
 }
@@ -251,9 +251,9 @@ TEST(KvforcesEcho, JointFileWithoutItsClosingRecordIsReadToItsEnd) {
   Save(Row(2, 1));
   std::string joints = FileBytes("KVMOD.NOD");
   joints.resize(joints.size() - 7);  // "    0\r\n"
-  testing::WriteFile("KVMOD.NOD", joints);
+  test_support::WriteFile("KVMOD.NOD", joints);
   WriteEchoScratchFiles(2);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Holds(PagesOf(FileBytes("KVSTIFF.OUT")).back(), "PROBLEM SIZE TABULATION"));
 }
@@ -271,10 +271,10 @@ TEST(KvforcesEcho, SequenceNumbersThatAreNotOneToNjAreRefused) {
     model.size = {2, 1, 1, 1, 0, 0, 0};
     model.joints[0].JSEQ = 1;
     model.joints[1].JSEQ = c.second;
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     WriteModel(quiet.units, model);
     WriteEchoScratchFiles(2);
-    const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+    const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n");
   }
@@ -285,7 +285,7 @@ TEST(KvforcesEcho, SequenceNumbersThatAreNotOneToNjAreRefused) {
 // A row of members along X from joint 1, with joint 1 and the Z-axis joint
 // (the last) fixed and as many further joints fixed as asked.
 Model Chain(int members, int furtherSupports = 0) {
-  Model model = testing::SteelModel("CHAIN OF MEMBERS");
+  Model model = test_support::SteelModel("CHAIN OF MEMBERS");
   const int zJoint = members + 2;
   for (int j = 1; j <= members + 1; ++j) model.joints.push_back({j, 10.0f * static_cast<float>(j - 1), 0, 0, 0});
   model.joints.push_back({zJoint, 0, 0, 10, 0});
@@ -300,9 +300,9 @@ Model Chain(int members, int furtherSupports = 0) {
 std::vector<Page> RunWithoutLoads(const Model& model) {
   Save(model);
   EXPECT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
-  testing::WriteLaterStageFiles(std::vector<CaseFiles>(model.loadCases.size()),
-                                static_cast<std::int32_t>(model.members.size()));
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  test_support::WriteLaterStageFiles(std::vector<CaseFiles>(model.loadCases.size()),
+                                     static_cast<std::int32_t>(model.members.size()));
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 0) << run.err << run.out;
   return PagesOf(FileBytes("KVSTIFF.OUT"));
 }

@@ -12,16 +12,16 @@
 namespace frame::forces {
 namespace {
 
-using testing::CaseFiles;
-using testing::FileBytes;
-using testing::kFixed;
-using testing::ReadReportResults;
-using testing::RunBuiltProgram;
-using testing::Save;
-using testing::ScratchDirectory;
+using test_support::CaseFiles;
+using test_support::FileBytes;
+using test_support::kFixed;
+using test_support::ReadReportResults;
+using test_support::RunBuiltProgram;
+using test_support::Save;
+using test_support::ScratchDirectory;
 
-using testing::ExpectPrinted;
-using testing::ExpectPrintedE;
+using test_support::ExpectPrinted;
+using test_support::ExpectPrintedE;
 
 constexpr double E = 29000, G = 11200, A = 10, J = 100, IY = 200, IZ = 300, L = 120;
 
@@ -29,7 +29,7 @@ constexpr double E = 29000, G = 11200, A = 10, J = 100, IY = 200, IZ = 300, L = 
 // tip, joint 3 (fixed, without members) orients local z along global Z, so
 // that the member axes are the global axes.
 Model Cantilever() {
-  Model model = testing::SteelModel("CANTILEVER ALONG X");
+  Model model = test_support::SteelModel("CANTILEVER ALONG X");
   model.joints = {{1, 0, 0, 0, 0}, {2, 120, 0, 0, 0}, {3, 0, 0, 10, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
   model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
@@ -59,15 +59,15 @@ TEST(Kvforces, CantileverTipLoadsGiveTheEndForcesStressesAndReactionsOfBeamTheor
   Save(Cantilever());
   ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
   const CaseFiles tip = CantileverTipCase();
-  testing::WriteLaterStageFiles({tip}, 1);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  test_support::WriteLaterStageFiles({tip}, 1);
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nStop - Program terminated.\r\n\r\n");
 
-  const testing::CaseResults c = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1);
+  const test_support::CaseResults c = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1);
   // End 1 carries the support's forces, end 2 the tip loads.
   const std::array<double, 12> FL{-FX, -FY, -FZ, -MX, L * FZ, -L * FY, FX, FY, FZ, MX, 0, 0};
-  const testing::CaseResults::EndForces& f = c.endForces.at(1);
+  const test_support::CaseResults::EndForces& f = c.endForces.at(1);
   EXPECT_EQ(f.mark, ' ');
   EXPECT_EQ(f.end1, 1);
   EXPECT_EQ(f.end2, 2);
@@ -77,7 +77,7 @@ TEST(Kvforces, CantileverTipLoadsGiveTheEndForcesStressesAndReactionsOfBeamTheor
   // M z / IY and M y / IZ with the support moments, the axial N / A.
   const double axial = FX / A;
   const double bending[4] = {0.4 * 6 - 0.3 * 5, 0.4 * 6 + 0.3 * 5, -0.4 * 6 + 0.3 * 5, -0.4 * 6 - 0.3 * 5};
-  const testing::CaseResults::Stresses& s = c.stresses.at(1);
+  const test_support::CaseResults::Stresses& s = c.stresses.at(1);
   EXPECT_EQ(s.JA, 1);
   EXPECT_EQ(s.JB, 2);
   ExpectPrintedE(s.SIG[0], axial, "axial");
@@ -114,17 +114,17 @@ void PrepareCantilever(Model model = Cantilever(), int cases = 1, int solved = -
   model.loadCases.resize(static_cast<std::size_t>(cases), model.loadCases[0]);
   Save(model);
   ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
-  testing::WriteLaterStageFiles(std::vector<CaseFiles>(static_cast<std::size_t>(cases), CantileverTipCase()),
-                                static_cast<std::int32_t>(model.members.size()), solved);
+  test_support::WriteLaterStageFiles(std::vector<CaseFiles>(static_cast<std::size_t>(cases), CantileverTipCase()),
+                                     static_cast<std::int32_t>(model.members.size()), solved);
 }
 
 // The fatal error report of a failed read of the file.
-std::string FailedRead(const char* file, int code) { return testing::RunTimeErrorReport(code, "READ", file); }
+std::string FailedRead(const char* file, int code) { return test_support::RunTimeErrorReport(code, "READ", file); }
 
 TEST(KvforcesStops, MissingCountsFileEndsTheStageAtItsFirstRead) {
   ScratchDirectory dir;
   Save(Cantilever());
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, FailedRead("KVTMP.G2", code::kEndOfFile));
   EXPECT_EQ(FileBytes("KVSTIFF.OUT"), "");
@@ -138,12 +138,12 @@ TEST(KvforcesStops, ShortMissingOrForeignScratchFilesEndTheStageAtTheirRead) {
     void (*spoil)();
   };
   const Case cases[] = {
-      {"KVTMP.MEB", code::kBadScratchFraming, [] { testing::WriteFile("KVTMP.MEB", "    1    1    2\r\n"); }},
+      {"KVTMP.MEB", code::kBadScratchFraming, [] { test_support::WriteFile("KVTMP.MEB", "    1    1    2\r\n"); }},
       {"KVTMP.EST", code::kEndOfFile,
        [] { std::filesystem::resize_file("KVTMP.EST", std::filesystem::file_size("KVTMP.EST") - 51); }},
       {"KVTMP.EST", code::kRecordTooShort,
        [] {
-         testing::QuietUnits quiet;
+         test_support::QuietUnits quiet;
          quiet.units.open(4, kElementStiffnessFile, OpenStatus::Unknown, FileKind::Unformatted);
          for (int row = 0; row < 12; ++row) WriteRecord(quiet.units.scratch(4), 1.0f);
        }},
@@ -157,7 +157,7 @@ TEST(KvforcesStops, ShortMissingOrForeignScratchFilesEndTheStageAtTheirRead) {
     ScratchDirectory dir;
     PrepareCantilever();
     c.spoil();
-    const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+    const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
     EXPECT_EQ(run.status, 1) << c.file;
     EXPECT_EQ(run.err, FailedRead(c.file, c.code));
   }
@@ -166,7 +166,7 @@ TEST(KvforcesStops, ShortMissingOrForeignScratchFilesEndTheStageAtTheirRead) {
 TEST(KvforcesStops, FewerSolvedCasesThanLoadCasesReportsTheSolvedOnesThenFailsAfterTheNextListing) {
   ScratchDirectory dir;
   PrepareCantilever(Cantilever(), 2, 1);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, FailedRead("KVTMP.STO", code::kEndOfFile));
   const std::string report = FileBytes("KVSTIFF.OUT");
@@ -182,7 +182,7 @@ TEST(KvforcesStops, WithoutStressesNoEndForceFileIsWrittenAndNoStressBlock) {
   Model model = Cantilever();
   model.size.ISTR = 1;
   PrepareCantilever(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(FileUnit::exists("KVTMP.STF"));
   const std::string report = FileBytes("KVSTIFF.OUT");
@@ -193,12 +193,12 @@ TEST(KvforcesStops, WithoutStressesNoEndForceFileIsWrittenAndNoStressBlock) {
 TEST(KvforcesStops, EndForceFileReplacesTheSolversFileOfTheSameName) {
   ScratchDirectory dir;
   PrepareCantilever();
-  testing::WriteFile("KVTMP.STF", std::string(400, '\x7f'));
+  test_support::WriteFile("KVTMP.STF", std::string(400, '\x7f'));
   ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
   // Twelve 4-byte records of the one member, framed.
   const std::string stf = FileBytes("KVTMP.STF");
   ASSERT_EQ(stf.size(), 12u * 6 + 2);
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   quiet.units.open(7, kFactorRowFile, OpenStatus::Old, FileKind::Unformatted);
   float axial;
   ReadRecord(quiet.units.scratch(7), axial);
@@ -212,7 +212,7 @@ TEST(KvforcesStops, MemberWhoseSectionHasNoRecordIsRefusedAtItsStresses) {
   model.sections[0].SECNO = 4;  // after the stiffness stage has run
   model.members[0].MSEC = 1;
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVFORCES");
+  const test_support::ProgramRun run = RunBuiltProgram("KVFORCES");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nMEMBER 1: SECTION 1 IS NOT IN KVMOD.BEM\r\n");
 }
@@ -228,7 +228,7 @@ TEST(KvforcesStops, StressesTakeTheFirstSectionAndMaterialOfTheMembersNumbers) {
   model.stressPoints.push_back({{50, 60, 50, 60, 50, 60, 50, 60}});
   PrepareCantilever(model);
   ASSERT_EQ(RunBuiltProgram("KVFORCES").status, 0);
-  const testing::CaseResults::Stresses s = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1).stresses.at(1);
+  const test_support::CaseResults::Stresses s = ReadReportResults(FileBytes("KVSTIFF.OUT")).at(1).stresses.at(1);
   ExpectPrintedE(s.SIG[5], 4.1, "end 1 maximum from the first section's points");
   ExpectPrinted(s.SIG[7], 20 / 4.1, 3, "end 1 factor against material 20");
   ExpectPrinted(s.SIG[14], 20 / 0.2, 3, "end 2 factor, exactly at the cap");

@@ -14,16 +14,16 @@
 namespace frame::forces {
 namespace {
 
-using testing::CaseResults;
-using testing::ExpectPrinted;
-using testing::ExpectPrintedE;
-using testing::kFixed;
-using testing::ScratchDirectory;
+using test_support::CaseResults;
+using test_support::ExpectPrinted;
+using test_support::ExpectPrintedE;
+using test_support::kFixed;
+using test_support::ScratchDirectory;
 
-using testing::ExpectBalanced;
-using testing::ExpectDisplacements;
-using testing::ExpectEndForces;
-using testing::ExpectReactions;
+using test_support::ExpectBalanced;
+using test_support::ExpectDisplacements;
+using test_support::ExpectEndForces;
+using test_support::ExpectReactions;
 
 constexpr double L = 120, EA = 290000, GJ = 1.12e6, EIy = 5.8e6, EIz = 8.7e6;
 constexpr std::array<std::int32_t, 6> kTranslations{1, 2, 3, 0, 0, 0};
@@ -35,18 +35,18 @@ struct Analysis {
 
 // Writes the model and runs the four stages in order, each to its normal stop.
 Analysis Analyse(const Model& model) {
-  testing::Save(model);
+  test_support::Save(model);
   for (const char* stage : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"}) {
-    const testing::ProgramRun run = testing::RunBuiltProgram(stage);
+    const test_support::ProgramRun run = test_support::RunBuiltProgram(stage);
     EXPECT_EQ(run.status, 0) << stage << ": " << run.out << run.err;
   }
   Analysis analysis;
-  analysis.report = testing::FileBytes("KVSTIFF.OUT");
-  analysis.cases = testing::ReadReportResults(analysis.report);
+  analysis.report = test_support::FileBytes("KVSTIFF.OUT");
+  analysis.cases = test_support::ReadReportResults(analysis.report);
   return analysis;
 }
 
-Model Steel(const std::string& title) { return testing::SteelModel(title); }
+Model Steel(const std::string& title) { return test_support::SteelModel(title); }
 
 TEST(KvforcesWholeRun, CantileverTipLoadsAlongBothLocalAxesAxialLoadAndTorque) {
   ScratchDirectory dir;
@@ -337,19 +337,19 @@ TEST(KvforcesWholeRun, RenumberedJointFileReportsEveryJointInEntryOrderWithItsOw
   }
   for (const char* closing : {"    1\r\n", "     \r\n"}) {
     ScratchDirectory dir;
-    testing::Save(model);
+    test_support::Save(model);
     // The records in reverse order, each keeping its sequence number.
-    const std::vector<std::string> records = testing::ReportRecords(testing::FileBytes("KVMOD.NOD"));
+    const std::vector<std::string> records = test_support::ReportRecords(test_support::FileBytes("KVMOD.NOD"));
     std::string reordered;
     for (int r = 3; r >= 0; --r) reordered += records[static_cast<std::size_t>(r)] + "\r\n";
-    testing::WriteFile("KVMOD.NOD", reordered + closing);
+    test_support::WriteFile("KVMOD.NOD", reordered + closing);
     for (const char* stage : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"}) {
-      EXPECT_EQ(testing::RunBuiltProgram(stage).status, 0) << stage;
+      EXPECT_EQ(test_support::RunBuiltProgram(stage).status, 0) << stage;
     }
-    const std::string report = testing::FileBytes("KVSTIFF.OUT");
+    const std::string report = test_support::FileBytes("KVSTIFF.OUT");
     EXPECT_LT(report.find("\r\n                  1            .000"),
               report.find("\r\n                  2         120.000"));
-    const CaseResults c = testing::ReadReportResults(report).at(1);
+    const CaseResults c = test_support::ReadReportResults(report).at(1);
     const CaseResults& e = inEntryOrder.at(1);
     for (int joint = 1; joint <= 4; ++joint) {
       for (std::size_t d = 0; d < 6; ++d) {

@@ -15,7 +15,7 @@
 namespace frame::loads {
 namespace {
 
-using frame::testing::ScratchDirectory;
+using frame::test_support::ScratchDirectory;
 using Vec3 = std::array<double, 3>;
 
 // Forces and moments about the origin, with the sizes of what went in.
@@ -35,29 +35,29 @@ struct Statics {
   }
 };
 
-class KvloadsStatics : public ::testing::TestWithParam<const char*> {};
+class KvloadsStatics : public testing::TestWithParam<const char*> {};
 
 TEST_P(KvloadsStatics, LoadTotalsMatchTheStaticsOfTheLoads) {
   ScratchDirectory dir;
   const std::string example = GetParam();
   if (example == "capacity") {
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     WriteModel(quiet.units, capacity_model::HeavyLoadsModel());
   } else {
-    frame::testing::CopyExample(example);
+    frame::test_support::CopyExample(example);
   }
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   const Model model = ReadModel(quiet.units);
-  const testing::ProgramRun run = testing::RunStages();
+  const test_support::ProgramRun run = test_support::RunStages();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
   const std::size_t NJ = model.joints.size(), NTOT = 6 * NJ, NLC = model.loadCases.size();
-  const auto JEQ = testing::EquationNumbers(NTOT);
-  const auto members = testing::MemberGeometry(model.members.size());
+  const auto JEQ = test_support::EquationNumbers(NTOT);
+  const auto members = test_support::MemberGeometry(model.members.size());
   const bool settled = FileUnit::exists(kSupportLoadFile);
-  const auto rpd = settled ? testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, NTOT)
+  const auto rpd = settled ? test_support::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, NTOT)
                            : std::vector<SupportLoadRecord>(NTOT, 0.0f);
-  const std::vector<testing::CaseLoads> cases = testing::LoadVectors(NTOT, NLC);
+  const std::vector<test_support::CaseLoads> cases = test_support::LoadVectors(NTOT, NLC);
   auto at = [&](std::int32_t j) {
     const JointRecord& joint = model.joints[static_cast<std::size_t>(j - 1)];
     return Vec3{joint.X, joint.Y, joint.Z};
@@ -79,7 +79,7 @@ TEST_P(KvloadsStatics, LoadTotalsMatchTheStaticsOfTheLoads) {
                   {weight * g[0], weight * g[1], weight * g[2]});
     }
     for (const NodalLoadRecord& n : lc.nodalLoads) {
-      statics.add(at(testing::JointIndex(model, n.NODEID)), {n.FX, n.FY, n.FZ}, {n.MX, n.MY, n.MZ});
+      statics.add(at(test_support::JointIndex(model, n.NODEID)), {n.FX, n.FY, n.FZ}, {n.MX, n.MY, n.MZ});
     }
     for (const SpanLoadRecord& s : lc.spanLoads) {
       const MemberGeometryRecord* m = nullptr;
@@ -114,7 +114,7 @@ TEST_P(KvloadsStatics, LoadTotalsMatchTheStaticsOfTheLoads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, KvloadsStatics, ::testing::Values("cantilever", "portal", "spaceframe", "capacity"));
+INSTANTIATE_TEST_SUITE_P(Models, KvloadsStatics, testing::Values("cantilever", "portal", "spaceframe", "capacity"));
 
 }  // namespace
 }  // namespace frame::loads

@@ -11,20 +11,20 @@
 namespace frame::loads {
 namespace {
 
-using frame::testing::FileBytes;
-using frame::testing::kColourRecord;
-using frame::testing::RunTimeErrorReport;
-using frame::testing::ScratchDirectory;
-using frame::testing::WriteFile;
-using testing::kFixed;
-using testing::ProgramRun;
-using testing::RunBuiltProgram;
+using frame::test_support::FileBytes;
+using frame::test_support::kColourRecord;
+using frame::test_support::RunTimeErrorReport;
+using frame::test_support::ScratchDirectory;
+using frame::test_support::WriteFile;
+using test_support::kFixed;
+using test_support::ProgramRun;
+using test_support::RunBuiltProgram;
 
 // A beam along X from joint 1 to joint 2 (10,0,0), oriented by joint 3; a
 // spring from joint 2 to joint 4 at the same place; a rigid link from joint
 // 2 to joint 5 (12,0,0). Joints 1, 3 and 4 fixed; one empty load case.
 Model Frame() {
-  Model model = testing::BareModel();
+  Model model = test_support::BareModel();
   model.joints = {{1, 0, 0, 0, 0}, {2, 10, 0, 0, 0}, {3, 0, 0, 5, 0}, {4, 10, 0, 0, 0}, {5, 12, 0, 0, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0},
                    {2, 2, 4, kZeroLengthMark, 1, 1, 0, 0, 0, 0},
@@ -44,7 +44,7 @@ void ExpectRefused(const ProgramRun& run, const std::string& line) {
 
 // Runs the stiffness stage on the model, so that its files stand.
 void Prepare(const Model& model) {
-  testing::Save(model);
+  test_support::Save(model);
   const ProgramRun stiff = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(stiff.status, 0) << stiff.out << stiff.err;
 }
@@ -82,7 +82,7 @@ TEST(KvloadsStops, MissingShortOrForeignInputEndsWithTheFatalReport) {
        kAnalysisCountsFile},
       {"short counts",
        [] {
-         testing::WriteScratchRecords(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
+         test_support::WriteScratchRecords(kAnalysisCountsFile, std::vector{std::array<std::int32_t, 2>{30, 0}});
        },
        code::kRecordTooShort, kAnalysisCountsFile},
       {"no geometry", [] { std::filesystem::remove(kMemberGeometryFile); }, code::kEndOfFile, kMemberGeometryFile},
@@ -113,13 +113,13 @@ TEST(KvloadsStops, ShortSupportLoadFileIsReadAsFarAsItGoes) {
   model.restraints[0].VAL[1] = -0.01f;
   model.loadCases.push_back(model.loadCases[0]);
   Prepare(model);
-  const auto rpd = testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
-  testing::WriteScratchRecords(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
+  const auto rpd = test_support::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, kNTOT);
+  test_support::WriteScratchRecords(kSupportLoadFile, std::vector<float>(rpd.begin(), rpd.begin() + 10));
   const ProgramRun run = RunBuiltProgram("KVLOADS");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<float> expected(rpd.begin(), rpd.begin() + 10);
   expected.resize(kNTOT, 0.0f);
-  for (const testing::CaseLoads& c : testing::LoadVectors(kNTOT, 2)) EXPECT_EQ(c.P, expected);
+  for (const test_support::CaseLoads& c : test_support::LoadVectors(kNTOT, 2)) EXPECT_EQ(c.P, expected);
 }
 
 // Scratch files that belong to another model would index outside the
@@ -135,21 +135,21 @@ TEST(KvloadsStops, ScratchFilesOfAnotherModelAreRefused) {
        [] {
          Model other = Frame();
          other.joints.push_back({6, 20, 0, 0, 0});
-         testing::Save(other);
+         test_support::Save(other);
        },
        "KVTMP.G2 GIVES NTOT 30 FOR 6 JOINTS: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
       {"equation number",
        [] {
-         auto JEQ = testing::EquationNumbers(kNTOT);
+         auto JEQ = test_support::EquationNumbers(kNTOT);
          JEQ[7] = 31;
-         testing::WriteScratchRecords(kEquationNumberFile, JEQ);
+         test_support::WriteScratchRecords(kEquationNumberFile, JEQ);
        },
        "KVTMP.JN: EQUATION NUMBER 31 OF DOF 8 IS OUTSIDE 1 TO 30: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
       {"joint index",
        [] {
-         auto members = testing::MemberGeometry(kNM);
+         auto members = test_support::MemberGeometry(kNM);
          members[2].MJB = 6;
-         testing::WriteScratchRecords(kMemberGeometryFile, members);
+         test_support::WriteScratchRecords(kMemberGeometryFile, members);
        },
        "KVTMP.MEB: MEMBER 3 ENDS AT JOINT INDEX 6 OF 5: THE SCRATCH FILES ARE NOT OF THIS MODEL"},
   };
@@ -213,10 +213,10 @@ TEST(KvloadsStops, ZonesThatLeaveNoFlexibleLengthAreRefused) {
     Model model = Frame();
     model.loadCases = {load};
     Prepare(model);
-    auto members = testing::MemberGeometry(kNM);
+    auto members = test_support::MemberGeometry(kNM);
     members[0].RLEN1 = 0.6f;
     members[0].RLEN2 = 0.4f;
-    testing::WriteScratchRecords(kMemberGeometryFile, members);
+    test_support::WriteScratchRecords(kMemberGeometryFile, members);
     ExpectRefused(RunBuiltProgram("KVLOADS"), line);
   }
 }
@@ -232,13 +232,13 @@ TEST(KvloadsStops, MissingMemberInALaterCaseKeepsTheEarlierCases) {
   model.loadCases = {first, second, first};
   Prepare(model);
   ExpectRefused(RunBuiltProgram("KVLOADS"), "LOAD CASE 2: SPAN LOAD ON MEMBER 17: THE MEMBER IS NOT IN KVMOD.MEM");
-  const std::vector<testing::CaseLoads> cases = testing::LoadVectors(kNTOT, 1);
+  const std::vector<test_support::CaseLoads> cases = test_support::LoadVectors(kNTOT, 1);
   EXPECT_EQ(cases[0].PTOT[1], 7.0f);
-  const auto shr = testing::FixedEndForces(3 * kNM);
-  EXPECT_EQ(testing::Values(shr[kNM]), (std::array<float, 8>{-4, -4, 0, 0, -10, 10, 0, 0}));
+  const auto shr = test_support::FixedEndForces(3 * kNM);
+  EXPECT_EQ(test_support::Values(shr[kNM]), (std::array<float, 8>{-4, -4, 0, 0, -10, 10, 0, 0}));
   for (std::size_t r = 0; r < 3 * kNM; ++r) {
     if (r == kNM) continue;
-    EXPECT_EQ(testing::Values(shr[r]), (std::array<float, 8>{})) << "record " << r + 1;
+    EXPECT_EQ(test_support::Values(shr[r]), (std::array<float, 8>{})) << "record " << r + 1;
   }
 }
 

@@ -17,15 +17,15 @@
 #include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
-namespace frame::loads::testing {
+namespace frame::loads::test_support {
 
-using frame::testing::JointIndex;
-using frame::testing::kFixed;
-using frame::testing::ProgramRun;
-using frame::testing::QuietUnits;
-using frame::testing::ReadLeadingRecords;
-using frame::testing::RunBuiltProgram;
-using frame::testing::WriteScratchRecords;
+using frame::test_support::JointIndex;
+using frame::test_support::kFixed;
+using frame::test_support::ProgramRun;
+using frame::test_support::QuietUnits;
+using frame::test_support::ReadLeadingRecords;
+using frame::test_support::RunBuiltProgram;
+using frame::test_support::WriteScratchRecords;
 
 // One section (AREA 2, inertias 100, 200, 300) and one material (E 1000,
 // G 400, WGHT 0.5, so 1 of weight per unit length), no joints or members yet.
@@ -41,7 +41,7 @@ inline Model BareModel() {
 // Writes the model files and reads them back: the values as the stages see
 // them, after the files' rounding.
 inline Model Save(Model model) {
-  frame::testing::Save(model);
+  frame::test_support::Save(model);
   QuietUnits quiet;
   return ReadModel(quiet.units);
 }
@@ -86,7 +86,7 @@ inline std::vector<CaseLoads> LoadVectors(std::size_t NTOT, std::size_t NLC) {
 
 // Every record of "KVTMP.SHR", which must hold exactly count records.
 inline std::vector<FixedEndForceRecord> FixedEndForces(std::size_t count) {
-  EXPECT_EQ(frame::testing::FileBytes(kFixedEndForceFile).size(), count * kFixedEndForceRecordLength);
+  EXPECT_EQ(frame::test_support::FileBytes(kFixedEndForceFile).size(), count * kFixedEndForceRecordLength);
   QuietUnits quiet;
   quiet.units.open(1, kFixedEndForceFile, OpenStatus::Old, FileKind::Direct, kFixedEndForceRecordLength);
   std::vector<FixedEndForceRecord> records(count);
@@ -113,4 +113,4 @@ inline std::array<float, 6> JointLoads(const CaseLoads& c, const std::vector<Equ
   return out;
 }
 
-}  // namespace frame::loads::testing
+}  // namespace frame::loads::test_support

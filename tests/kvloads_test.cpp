@@ -12,11 +12,11 @@
 namespace frame::loads {
 namespace {
 
-using frame::testing::FileBytes;
-using frame::testing::RunBuiltProgram;
-using frame::testing::ScratchDirectory;
-using testing::CaseLoads;
-using testing::kFixed;
+using frame::test_support::FileBytes;
+using frame::test_support::RunBuiltProgram;
+using frame::test_support::ScratchDirectory;
+using test_support::CaseLoads;
+using test_support::kFixed;
 using Vec3 = std::array<double, 3>;
 
 // Six joint loads: forces along and moments about global X, Y, Z.
@@ -29,7 +29,7 @@ void ExpectJointLoads(const std::array<float, 6>& actual, const JointSix& expect
 }
 
 void ExpectRecord(const FixedEndForceRecord& actual, const std::array<double, 8>& expected, const std::string& what) {
-  const std::array<float, 8> values = testing::Values(actual);
+  const std::array<float, 8> values = test_support::Values(actual);
   for (std::size_t f = 0; f < 8; ++f) {
     EXPECT_NEAR(values[f], expected[f], 1e-5 * (1.0 + std::abs(expected[f]))) << what << " field " << f + 1;
   }
@@ -53,7 +53,7 @@ std::array<JointSix, 2> EquivalentJointLoads(const Vec3& x, const Vec3& n, doubl
 // 3 (0,0,5): local z is global Z for both; local y = z x x is (-0.8, 0.6, 0)
 // and Y. Joints 1 and 3 are fixed.
 Model TwoBeams() {
-  Model model = testing::BareModel();
+  Model model = test_support::BareModel();
   model.joints = {{1, 0, 0, 0, 0}, {2, 3, 4, 0, 0}, {3, 0, 0, 5, 0}, {4, 10, 0, 0, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}, {2, 1, 4, 3, 1, 1, 0, 0, 0, 0}};
   model.restraints = {{1, kFixed, {}}, {3, kFixed, {}}};
@@ -72,14 +72,14 @@ TEST(Kvloads, SpanLoadsGiveBeamTableEndLoadsInTheMembersAxes) {
       {2, 1, 'z', 8.0f, 0.0f, 0.5f, 0.0f},   // a small z: along local y
   };
   model.loadCases = {span};
-  model = testing::Save(model);
-  const testing::ProgramRun run = testing::RunStages();
+  model = test_support::Save(model);
+  const test_support::ProgramRun run = test_support::RunStages();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nStop - Program terminated.\r\n\r\n");
   EXPECT_EQ(run.err, "");
 
-  const auto JEQ = testing::EquationNumbers(24);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 1);
+  const auto JEQ = test_support::EquationNumbers(24);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 1);
   // Uniform: wL/2 and wL^2/12; point at L/4: 27P/32, 5P/32, 9PL/64, -3PL/64;
   // midspan: P/2 and PL/8.
   const auto uniform = EquivalentJointLoads(kSkewX, kSkewY, 5, 5, 50.0 / 12, -50.0 / 12);
@@ -90,13 +90,13 @@ TEST(Kvloads, SpanLoadsGiveBeamTableEndLoadsInTheMembersAxes) {
     joint1[d] = uniform[0][d] + point[0][d] + midspan[0][d];
     joint2[d] = uniform[1][d] + point[1][d];
   }
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 1), joint1, "joint 1");
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 2), joint2, "joint 2");
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 3), {}, "joint 3");
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 4), midspan[1], "joint 4");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 1), joint1, "joint 1");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 2), joint2, "joint 2");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 3), {}, "joint 3");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 4), midspan[1], "joint 4");
 
   // The fixed-end forces are the negation, the local-z moments about +y.
-  const auto shr = testing::FixedEndForces(2);
+  const auto shr = test_support::FixedEndForces(2);
   ExpectRecord(shr[0], {-5, -5, -3.375, -0.625, -50.0 / 12, 50.0 / 12, 2.8125, -0.9375}, "member 1");
   ExpectRecord(shr[1], {-4, -4, 0, 0, -10, 10, 0, 0}, "member 2");
 
@@ -118,12 +118,12 @@ TEST(Kvloads, LoadTypedFromItsFarEndIsTheSameLoad) {
   LoadCase forward{"FORWARD", {}, {}, {{2, 3, 'Y', 3.0f, 7.0f, 0.2f, 0.7f}}};
   LoadCase uniformBack{"UNIFORM BACK", {}, {}, {{2, 2, 'Y', 2.0f, 2.0f, 1.0f, 0.0f}}};
   model.loadCases = {reversed, forward, uniformBack};
-  testing::Save(model);
-  ASSERT_EQ(testing::RunStages().status, 0);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 3);
+  test_support::Save(model);
+  ASSERT_EQ(test_support::RunStages().status, 0);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 3);
   EXPECT_EQ(cases[0].P, cases[1].P);
   EXPECT_EQ(cases[0].PTOT, cases[1].PTOT);
-  const auto shr = testing::FixedEndForces(6);
+  const auto shr = test_support::FixedEndForces(6);
   const std::array<double, 8> expected{-13.0375, -11.9625, 0, 0, -29.35417, 28.14583, 0, 0};
   ExpectRecord(shr[1], expected, "case 1, member 2");
   ExpectRecord(shr[3], expected, "case 2, member 2");
@@ -197,20 +197,20 @@ TEST(Kvloads, SelfWeightByDirectionAndRelease) {
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
-    Model model = testing::BareModel();
+    Model model = test_support::BareModel();
     const Vec3 &a = c.member.end1, &b = c.member.end2;
     model.joints = {
         {1, float(a[0]), float(a[1]), float(a[2]), 0}, {2, float(b[0]), float(b[1]), float(b[2]), 0}, {3, 0, 0, 5, 0}};
     model.members = {{1, 1, 2, 3, 1, 1, c.member.IPIN1, c.member.IPIN2, 0, 0}};
     model.restraints = {{3, kFixed, {}}};
     model.loadCases = {{"SELF WEIGHT", {0, float(c.g[0]), float(c.g[1]), float(c.g[2])}, {}, {}}};
-    testing::Save(model);
-    ASSERT_EQ(testing::RunStages().status, 0) << c.what;
-    const auto JEQ = testing::EquationNumbers(18);
-    const std::vector<CaseLoads> vectors = testing::LoadVectors(18, 1);
-    ExpectJointLoads(testing::JointLoads(vectors[0], JEQ, 1), c.joint1, std::string(c.what) + ", joint 1");
-    ExpectJointLoads(testing::JointLoads(vectors[0], JEQ, 2), c.joint2, std::string(c.what) + ", joint 2");
-    ExpectRecord(testing::FixedEndForces(1)[0], c.record, c.what);
+    test_support::Save(model);
+    ASSERT_EQ(test_support::RunStages().status, 0) << c.what;
+    const auto JEQ = test_support::EquationNumbers(18);
+    const std::vector<CaseLoads> vectors = test_support::LoadVectors(18, 1);
+    ExpectJointLoads(test_support::JointLoads(vectors[0], JEQ, 1), c.joint1, std::string(c.what) + ", joint 1");
+    ExpectJointLoads(test_support::JointLoads(vectors[0], JEQ, 2), c.joint2, std::string(c.what) + ", joint 2");
+    ExpectRecord(test_support::FixedEndForces(1)[0], c.record, c.what);
   }
 }
 
@@ -219,7 +219,7 @@ TEST(Kvloads, SelfWeightByDirectionAndRelease) {
 // slave's loads to its master with their moment.
 TEST(Kvloads, JointLoadsTotalsAndTheRigidLinkTransfer) {
   ScratchDirectory dir;
-  Model model = testing::BareModel();
+  Model model = test_support::BareModel();
   // Joint 1 fixed, a beam to joint 2 (4,0,0), a link from joint 2 (master)
   // to joint 3 (6,0,1) (slave); joint 4 orients the beam.
   model.joints = {{1, 0, 0, 0, 0}, {2, 4, 0, 0, 0}, {3, 6, 0, 1, 0}, {4, 0, 0, 5, 0}};
@@ -228,19 +228,19 @@ TEST(Kvloads, JointLoadsTotalsAndTheRigidLinkTransfer) {
   LoadCase joints{"JOINT LOADS", {}, {}, {}};
   joints.nodalLoads = {{3, 0, 1, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 5}};
   model.loadCases = {joints};
-  testing::Save(model);
-  ASSERT_EQ(testing::RunStages().status, 0);
-  const auto JEQ = testing::EquationNumbers(24);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 1);
+  test_support::Save(model);
+  ASSERT_EQ(test_support::RunStages().status, 0);
+  const auto JEQ = test_support::EquationNumbers(24);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 1);
   // The slave's force (0,1,0) at 2 along X and 1 along Z from its master
   // adds (2,0,1) x (0,1,0) = (-1, 0, 2) to the master's moments.
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 1), {0, 0, 0, 0, 0, 5}, "restrained joint 1");
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 2), {6, 1, 0, -1, 0, 2}, "master");
-  ExpectJointLoads(testing::JointLoads(cases[0], JEQ, 3), {0, 1, 0, 0, 0, 0}, "slave keeps its load");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 1), {0, 0, 0, 0, 0, 5}, "restrained joint 1");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 2), {6, 1, 0, -1, 0, 2}, "master");
+  ExpectJointLoads(test_support::JointLoads(cases[0], JEQ, 3), {0, 1, 0, 0, 0, 0}, "slave keeps its load");
   // Totals: 6 X at (4,0,0); 1 Y at (6,0,1): moment (-1, 0, 6); MZ 5.
   const std::array<float, 6> PTOT{6, 1, 0, -1, 0, 11};
   EXPECT_EQ(cases[0].PTOT, PTOT);
-  EXPECT_EQ(testing::FixedEndForces(2)[0].FY1, 0.0f);
+  EXPECT_EQ(test_support::FixedEndForces(2)[0].FY1, 0.0f);
 }
 
 // A support settlement: every case starts from the support-displacement
@@ -253,11 +253,11 @@ TEST(Kvloads, EveryCaseStartsFromTheSupportDisplacementTerms) {
   LoadCase empty{"NOTHING", {}, {}, {}};
   LoadCase loaded{"ONE JOINT LOAD", {}, {{4, 0, 5, 0, 0, 0, 0}}, {}};
   model.loadCases = {empty, loaded, empty};
-  testing::Save(model);
-  ASSERT_EQ(testing::RunStages().status, 0);
-  const auto rpd = testing::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, 24);
-  const auto JEQ = testing::EquationNumbers(24);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 3);
+  test_support::Save(model);
+  ASSERT_EQ(test_support::RunStages().status, 0);
+  const auto rpd = test_support::ReadLeadingRecords<SupportLoadRecord>(kSupportLoadFile, 24);
+  const auto JEQ = test_support::EquationNumbers(24);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 3);
   EXPECT_EQ(cases[0].P, rpd);
   EXPECT_EQ(cases[2].P, rpd);
   EXPECT_EQ(cases[0].PTOT, cases[2].PTOT);
@@ -281,13 +281,13 @@ TEST(Kvloads, FileShapesAndEmptyCases) {
   LoadCase empty{"NOTHING", {}, {}, {}};
   LoadCase second{"MEMBER 2", {}, {}, {{2, 2, 'Z', 1, 1, 0, 1}, {2, 1, 'Z', 2, 0, 0.5f, 0}}};
   model.loadCases = {empty, second};
-  testing::Save(model);
-  ASSERT_EQ(testing::RunStages().status, 0);
+  test_support::Save(model);
+  ASSERT_EQ(test_support::RunStages().status, 0);
   EXPECT_EQ(FileBytes(kLoadVectorFile).size(), 2u * 30 * 6 + 2);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 2);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 2);
   EXPECT_EQ(cases[0].P, std::vector<float>(24, 0.0f));
   EXPECT_EQ(cases[0].PTOT, (std::array<float, 6>{}));
-  const auto shr = testing::FixedEndForces(4);
+  const auto shr = test_support::FixedEndForces(4);
   for (const std::size_t r : {0, 1, 2}) ExpectRecord(shr[r], {}, "record " + std::to_string(r + 1));
   // Two loads in a row on member 2 add up in its record of case 2: uniform
   // 1 (wL/2, wL^2/12) and 2 at midspan (P/2, PL/8), along local z.
@@ -300,17 +300,17 @@ TEST(Kvloads, SpanLoadValuesTypedWithoutAPointTakeFourDecimals) {
   ScratchDirectory dir;
   Model model = TwoBeams();
   model.loadCases = {{"TYPED", {}, {}, {{2, 1, 'Y', 0, 0, 0, 0}}}};
-  testing::Save(model);
+  test_support::Save(model);
   // The span-load record as typed by hand: W1 "80000" in columns 21-30
   // and X1 "5000" in columns 41-50.
   std::string lds = FileBytes(kLoadFile);
   const std::size_t at = lds.find("    2    1    Y");
   ASSERT_NE(at, std::string::npos) << lds;
   lds.replace(at, lds.find("\r\n", at) - at, "    2    1    Y          80000                5000");
-  frame::testing::WriteFile(kLoadFile, lds);
-  ASSERT_EQ(testing::RunStages().status, 0);
+  frame::test_support::WriteFile(kLoadFile, lds);
+  ASSERT_EQ(test_support::RunStages().status, 0);
   // P = 8 at X1 = 0.5.
-  ExpectRecord(testing::FixedEndForces(2)[1], {-4, -4, 0, 0, -10, 10, 0, 0}, "member 2");
+  ExpectRecord(test_support::FixedEndForces(2)[1], {-4, -4, 0, 0, -10, 10, 0, 0}, "member 2");
 }
 
 // A gravity factor of -0.0 is no gravity; two members with one number take
@@ -320,14 +320,14 @@ TEST(Kvloads, NegativeZeroGravityAndARepeatedMemberNumber) {
   Model model = TwoBeams();
   model.members[1].MNO = 1;
   model.loadCases = {{"CASE", {0, 0, 0, 0}, {}, {{1, 1, 'Y', 1, 0, 0.5f, 0}}}};
-  testing::Save(model);
+  test_support::Save(model);
   std::string lds = FileBytes(kLoadFile);
   const std::string gravity = "    0      .000      .000      .000\r\n";
   ASSERT_NE(lds.find(gravity), std::string::npos);
   lds.replace(lds.find(gravity), gravity.size(), "    0     -.000     -.000     -.000\r\n");
-  frame::testing::WriteFile(kLoadFile, lds);
-  ASSERT_EQ(testing::RunStages().status, 0);
-  const auto shr = testing::FixedEndForces(2);
+  frame::test_support::WriteFile(kLoadFile, lds);
+  ASSERT_EQ(test_support::RunStages().status, 0);
+  const auto shr = test_support::FixedEndForces(2);
   ExpectRecord(shr[0], {-0.5, -0.5, 0, 0, -5.0 / 8, 5.0 / 8, 0, 0}, "first member 1");
   ExpectRecord(shr[1], {}, "second member 1");
 }
@@ -338,15 +338,15 @@ TEST(Kvloads, TheLoadFileDecidesTheNumberOfCases) {
   ScratchDirectory dir;
   Model model = TwoBeams();
   model.loadCases = {{"FIRST", {}, {{4, 0, 1, 0, 0, 0, 0}}, {}}};
-  testing::Save(model);
+  test_support::Save(model);
   ASSERT_EQ(RunBuiltProgram("KVSTIFF").status, 0);
   model.loadCases.push_back({"ADDED", {}, {{4, 0, 2, 0, 0, 0, 0}}, {{2, 1, 'Y', 4, 0, 0.5f, 0}}});
-  testing::Save(model);
+  test_support::Save(model);
   ASSERT_EQ(RunBuiltProgram("KVLOADS").status, 0);
-  const std::vector<CaseLoads> cases = testing::LoadVectors(24, 2);
+  const std::vector<CaseLoads> cases = test_support::LoadVectors(24, 2);
   EXPECT_EQ(cases[0].PTOT[1], 1.0f);
   EXPECT_EQ(cases[1].PTOT[1], 6.0f);
-  ExpectRecord(testing::FixedEndForces(4)[3], {-2, -2, 0, 0, -5, 5, 0, 0}, "case 2, member 2");
+  ExpectRecord(test_support::FixedEndForces(4)[3], {-2, -2, 0, 0, -5, 5, 0, 0}, "case 2, member 2");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace frame::loads {
 namespace {
 
-using frame::testing::ScratchDirectory;
+using frame::test_support::ScratchDirectory;
 
 // Cantilever along X from joint 1 (fixed) to the free tip at joint 2, L = 10,
 // oriented by joint 3 (fixed) so that local y = Y and local z = Z. E = 1000,
@@ -19,10 +19,10 @@ using frame::testing::ScratchDirectory;
 // length.
 TEST(KvloadsWholeRun, TipDisplacementsOfACantileverMatchBeamTheory) {
   ScratchDirectory dir;
-  Model model = testing::BareModel();
+  Model model = test_support::BareModel();
   model.joints = {{1, 0, 0, 0, 0}, {2, 10, 0, 0, 0}, {3, 0, 0, 5, 0}};
   model.members = {{1, 1, 2, 3, 1, 1, 0, 0, 0, 0}};
-  model.restraints = {{1, testing::kFixed, {}}, {3, testing::kFixed, {}}};
+  model.restraints = {{1, test_support::kFixed, {}}, {3, test_support::kFixed, {}}};
   model.loadCases = {
       {"UNIFORM", {}, {}, {{1, 2, 'Y', 0.3f, 0.3f, 0, 1}}},
       {"POINT AT MIDSPAN", {}, {}, {{1, 1, 'Z', 1, 0, 0.5f, 0}}},
@@ -30,9 +30,9 @@ TEST(KvloadsWholeRun, TipDisplacementsOfACantileverMatchBeamTheory) {
       {"TRIANGLE TO THE TIP", {}, {}, {{1, 3, 'Y', 0, 0.6f, 0, 1}}},
       {"PART SPAN, TYPED BACKWARDS", {}, {}, {{1, 2, 'Y', 0.5f, 0.5f, 1, 0.6f}}},
   };
-  testing::Save(model);
-  ASSERT_EQ(testing::RunStages().status, 0);
-  const testing::ProgramRun elim = testing::RunBuiltProgram("KVELIM");
+  test_support::Save(model);
+  ASSERT_EQ(test_support::RunStages().status, 0);
+  const test_support::ProgramRun elim = test_support::RunBuiltProgram("KVELIM");
   ASSERT_EQ(elim.status, 0) << elim.out << elim.err;
 
   const double L = 10, EIy = 1000.0 * 200, EIz = 1000.0 * 300;
@@ -55,10 +55,10 @@ TEST(KvloadsWholeRun, TipDisplacementsOfACantileverMatchBeamTheory) {
        {6, 0.5 * (std::pow(L, 3) - std::pow(a, 3)) / (6 * EIz)}},
   };
 
-  const auto JEQ = testing::EquationNumbers(18);
+  const auto JEQ = test_support::EquationNumbers(18);
   const std::int32_t NEQ = 6;
   const auto displacements =
-      testing::ReadLeadingRecords<DisplacementRecord>(kDisplacementFile, NEQ * model.loadCases.size());
+      test_support::ReadLeadingRecords<DisplacementRecord>(kDisplacementFile, NEQ * model.loadCases.size());
   for (std::size_t c = 0; c < expected.size(); ++c) {
     for (const Tip& tip : expected[c]) {
       const std::int32_t e = JEQ[6 + tip.dof - 1];

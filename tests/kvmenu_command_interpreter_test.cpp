@@ -15,9 +15,9 @@
 namespace frame::command {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
 
 void MakeProgram(const std::string& path, const std::string& script) {
@@ -183,8 +183,8 @@ TEST(KvcmdFindProgram, OwnDirectoryFirstThenTheSearchPathNeverTheCurrentDirector
 
 // The built interpreter (or a copy of it) with its arguments, in the current
 // directory.
-testing::ProgramRun RunKvcmd(const std::vector<std::string>& args,
-                             const std::string& interpreter = std::string(FRAME_BIN_DIR) + "/KVCMD") {
+test_support::ProgramRun RunKvcmd(const std::vector<std::string>& args,
+                                  const std::string& interpreter = std::string(FRAME_BIN_DIR) + "/KVCMD") {
   std::string command = interpreter;
   for (const std::string& a : args) {
     command += " '";
@@ -193,7 +193,7 @@ testing::ProgramRun RunKvcmd(const std::vector<std::string>& args,
   }
   command += " > .stdout 2> .stderr";
   const int raw = std::system(command.c_str());
-  testing::ProgramRun run;
+  test_support::ProgramRun run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = FileBytes(".stdout");
   run.err = FileBytes(".stderr");
@@ -215,7 +215,7 @@ TEST(Kvcmd, RunsAProgramByItsBareNameAndNothingElse) {
   ScratchDirectory dir;
   const std::string kvcmd = InstalledKvcmd("suite");
   MakeProgram("suite/KVSTIFF", "echo ran > MARK\n");
-  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
+  test_support::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(FileBytes("MARK"), "ran\n");
   fs::remove("MARK");
@@ -258,7 +258,7 @@ TEST(Kvcmd, AFileThatIsNoProgramIsNeverGivenToAShell) {
   const std::string kvcmd = InstalledKvcmd("suite");
   WriteFile("suite/KVSTIFF", "touch HACKED\n");
   ::chmod("suite/KVSTIFF", 0755);
-  testing::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
+  test_support::ProgramRun run = RunKvcmd({"/C", "KVSTIFF"}, kvcmd);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Bad command or file name\r\n");
   EXPECT_FALSE(fs::exists("HACKED"));
@@ -276,7 +276,7 @@ TEST(Kvcmd, TheCommandsTheMenuSends) {
   WriteFile("KVTMP.G2", "x");
   EXPECT_EQ(RunKvcmd({"/c", "DEL", "KVTMP.*"}).status, 0);
   EXPECT_FALSE(fs::exists("KVTMP.G2"));
-  const testing::ProgramRun cls = RunKvcmd({"/C", "CLS"});
+  const test_support::ProgramRun cls = RunKvcmd({"/C", "CLS"});
   EXPECT_EQ(cls.status, 0);
   EXPECT_EQ(cls.out, "\x1b[0m\x1b[2J\x1b[H");
   EXPECT_EQ(RunKvcmd({"/C", "DEL ../*"}).status, 1);

@@ -19,12 +19,12 @@
 namespace frame::menu {
 namespace {
 
-using testing::HighlightedItems;
-using testing::NumberedLines;
-using testing::PageRowsBlank;
-using testing::ScratchDirectory;
-using testing::VirtualScreen;
-using testing::WriteFile;
+using test_support::HighlightedItems;
+using test_support::NumberedLines;
+using test_support::PageRowsBlank;
+using test_support::ScratchDirectory;
+using test_support::VirtualScreen;
+using test_support::WriteFile;
 
 // The main menu's screen over a string, with keys typed into a pipe.
 struct MenuFixture {
@@ -83,9 +83,9 @@ TEST(MenuScreen, DrawShowsBackgroundHeaderAndItemsWithItemOneHighlighted) {
     EXPECT_EQ(s.cell(row, 1).foreground, 1);
   }
   for (int i = 0; i < 6; ++i) {
-    const int row = testing::kMenuItemRows[i];
-    const int end = 25 + static_cast<int>(std::string(testing::kMainMenuItems[i]).size());
-    EXPECT_EQ(s.text(row, 26, end), testing::kMainMenuItems[i]);
+    const int row = test_support::kMenuItemRows[i];
+    const int end = 25 + static_cast<int>(std::string(test_support::kMainMenuItems[i]).size());
+    EXPECT_EQ(s.text(row, 26, end), test_support::kMainMenuItems[i]);
     // The bar is exactly as wide as the text; the background follows.
     EXPECT_EQ(s.text(row, end + 1, end + 1), "\u2588");
     EXPECT_EQ(s.text(row, 25, 25), "\u2588");
@@ -122,7 +122,7 @@ TEST(MenuScreen, ChooseByArrowsEnterAndDigits) {
     MenuFixture f;
     f.state->menu.draw();
     f.type(c.keys);
-    EXPECT_EQ(f.state->menu.choose(), c.choice) << ::testing::PrintToString(c.keys);
+    EXPECT_EQ(f.state->menu.choose(), c.choice) << testing::PrintToString(c.keys);
     // The chosen item is the highlighted one, and the only one.
     EXPECT_EQ(HighlightedItems(f.shown()), std::vector<int>{c.choice});
     EXPECT_EQ(f.state->menu.highlightRow(), 5 + 2 * c.choice);
@@ -178,7 +178,7 @@ TEST(FreeFormatFile, TextFields) {
       {"UNIX\nLINES\n", V{"UNIX", "LINES"}},
       {"CR\rONLY", V{"CR", "ONLY"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Fields(c.bytes), c.fields) << ::testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(Fields(c.bytes), c.fields) << testing::PrintToString(c.bytes);
 }
 
 TEST(FreeFormatFile, BlanksBeforeTheEndAreAReadPastTheEnd) {

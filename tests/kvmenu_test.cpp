@@ -16,14 +16,14 @@
 namespace frame::menu {
 namespace {
 
-using testing::FileBytes;
-using testing::HighlightedItems;
-using testing::NumberedLines;
-using testing::PageRowsBlank;
-using testing::PtySession;
-using testing::ScratchDirectory;
-using testing::VirtualScreen;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::HighlightedItems;
+using test_support::NumberedLines;
+using test_support::PageRowsBlank;
+using test_support::PtySession;
+using test_support::ScratchDirectory;
+using test_support::VirtualScreen;
+using test_support::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr const char* kUp = "\x1b[A";
@@ -38,7 +38,7 @@ bool MenuShown(const VirtualScreen& s) {
 // their names in "log" and write one line on the screen. The menu and our
 // interpreter are installed in "bin" too: the interpreter takes the suite's
 // programs from its own directory.
-class MenuTest : public ::testing::Test {
+class MenuTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory("bin");
@@ -110,9 +110,10 @@ TEST_F(MenuTest, TheMenuScreenAndTheArrowKeys) {
   EXPECT_EQ(s.text(2), std::string(23, ' ') + "3-D FINITE ELEMENT FRAME ANALYSIS" + std::string(24, ' '));
   EXPECT_EQ(s.cell(2, 30).foreground, 14);
   EXPECT_EQ(s.cell(2, 30).background, 7);
-  const auto& items = testing::kMainMenuItems;
+  const auto& items = test_support::kMainMenuItems;
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(s.text(testing::kMenuItemRows[i], 26, 25 + static_cast<int>(std::string(items[i]).size())), items[i]);
+    EXPECT_EQ(s.text(test_support::kMenuItemRows[i], 26, 25 + static_cast<int>(std::string(items[i]).size())),
+              items[i]);
   }
   for (int c = 1; c <= 80; ++c) EXPECT_FALSE(s.cell(25, c).written);
   EXPECT_EQ(s.scrolls(), 0);
@@ -280,7 +281,7 @@ TEST_F(MenuTest, TheDataEntryThatFailsIsReadAndItsScreenStartedAtTheTop) {
 // it, the report of the earlier run is gone, so the report item finds none,
 // and no later stage ran.
 TEST_F(MenuTest, ARefusedModelLeavesNoReportOfAnEarlierRun) {
-  testing::CopyExample("cantilever");
+  test_support::CopyExample("cantilever");
   std::string members = FileBytes("KVMOD.MEM");
   members.replace(20, 5, "    7");
   WriteFile("KVMOD.MEM", members);
@@ -379,7 +380,7 @@ TEST_F(MenuTest, ProgramsWriteFromRowTwenty) {
 }
 
 TEST_F(MenuTest, TheWholeAnalysisOfAnExampleThenItsReport) {
-  testing::CopyExample("spaceframe");
+  test_support::CopyExample("spaceframe");
   session_ = std::make_unique<PtySession>(
       std::string(FRAME_BIN_DIR) + "/KVMENU",
       std::vector<std::string>{"PATH=" + std::string(FRAME_BIN_DIR) + ":/usr/bin:/bin", "COMSPEC", "TERM=xterm"});
@@ -584,14 +585,14 @@ TEST_F(MenuTest, AClosedTerminalEndsTheMenu) {
 TEST(KvmenuRedirected, TheErrorHaltReportGoesToTheFileWithoutAKeyWait) {
   ScratchDirectory dir;
   // Item 5, then 2: the report that is not there.
-  testing::ProgramRun run = testing::RunBuiltProgram("KVMENU", "52");
+  test_support::ProgramRun run = test_support::RunBuiltProgram("KVMENU", "52");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_search(
       run.out, std::regex("\r\nFile not found in module KVMENU   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
       << run.out;
   EXPECT_EQ(run.out.find("Hit any key"), std::string::npos);
   // No keys left: the menu's key wait meets the end of its input.
-  run = testing::RunBuiltProgram("KVMENU", "");
+  run = test_support::RunBuiltProgram("KVMENU", "");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\r\nInput past end of file in module KVMENU   at address "), std::string::npos);
 }

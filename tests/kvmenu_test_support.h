@@ -8,7 +8,7 @@
 
 #include "tests/pty_terminal.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 inline constexpr std::array<int, 6> kMenuItemRows = {7, 9, 11, 13, 15, 17};
 inline constexpr std::array<const char*, 6> kMainMenuItems = {" 1  INPUT FILE CREATION ", " 2  CHECK MODEL ",
@@ -40,4 +40,4 @@ inline bool PageRowsBlank(const VirtualScreen& s, int from) {
   return true;
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

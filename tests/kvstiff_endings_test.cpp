@@ -20,14 +20,14 @@
 namespace frame::stiff {
 namespace {
 
-using testing::EndMark;
-using testing::FileBytes;
-using testing::ProgramRun;
-using testing::ReadDirectFloats;
-using testing::ReadScratchRecords;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
-using testing::StandardOutput;
+using test_support::EndMark;
+using test_support::FileBytes;
+using test_support::ProgramRun;
+using test_support::ReadDirectFloats;
+using test_support::ReadScratchRecords;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
+using test_support::StandardOutput;
 
 const std::string kColour = "\x1b[44;37;1m";
 
@@ -50,10 +50,10 @@ constexpr bool kAddressSanitizer = false;
 // not: the stage traps on it after "KVTMP.RPD" received equations 1 to 5.
 TEST(KvstiffEndings, TrapLeavesEveryRecordWrittenBeforeItWithoutEndMarks) {
   ScratchDirectory dir;
-  Model model = testing::Cantilever();
+  Model model = test_support::Cantilever();
   model.materials[0].E = 1e37f;
   model.restraints[0].VAL = {0, 1000, 0, 0, 0, 0};
-  testing::Save(model);
+  test_support::Save(model);
   const ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 132);
   EXPECT_EQ(run.err, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n");
@@ -103,8 +103,8 @@ TEST(KvstiffEndings, ConsoleThatRefusesItsWritesEndsLikeARefusedWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
     ScratchDirectory dir;
-    testing::CopyExample("cantilever");
-    testing::RunSettings settings;
+    test_support::CopyExample("cantilever");
+    test_support::RunSettings settings;
     settings.out = c.out;
     const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
     EXPECT_EQ(run.status, 1);
@@ -128,11 +128,11 @@ TEST(KvstiffEndings, ClosedStandardStreamsLeaveTheModelFilesAlone) {
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
-    testing::Save(testing::Cantilever());
+    test_support::Save(test_support::Cantilever());
     std::string joints = FileBytes(kJointFile);
     joints.replace(joints.find("120.000"), 7, "12x.000");
-    testing::WriteFile(kJointFile, joints);
-    testing::RunSettings settings;
+    test_support::WriteFile(kJointFile, joints);
+    test_support::RunSettings settings;
     settings.out = c.out;
     settings.err = c.err;
     const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
@@ -147,8 +147,8 @@ TEST(KvstiffEndings, ClosedStandardStreamsLeaveTheModelFilesAlone) {
 // limit's signal does not end the stage before it can say so.
 TEST(KvstiffEndings, FileSizeLimitRefusesTheWriteOfTheFileThatPassesIt) {
   ScratchDirectory dir;
-  testing::CopyExample("spaceframe");
-  testing::RunSettings settings;
+  test_support::CopyExample("spaceframe");
+  test_support::RunSettings settings;
   settings.limits = {{RLIMIT_FSIZE, 4096}};
   const ProgramRun run = RunBuiltProgram("KVSTIFF", "", settings);
   EXPECT_EQ(run.signal, 0);
@@ -166,12 +166,12 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
   ScratchDirectory dir;
   {
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     capacity_model::WriteCapacityModel(quiet.units);
   }
   auto runWithin = [](rlim_t bytes) {
     for (const ScratchFileEntry& file : kScratchFiles) std::filesystem::remove(file.name);
-    testing::RunSettings settings;
+    test_support::RunSettings settings;
     settings.limits = {{RLIMIT_AS, bytes}};
     return RunBuiltProgram("KVSTIFF", "", settings);
   };
@@ -204,7 +204,7 @@ TEST(KvstiffEndings, MemoryExhaustionEndsWithTheReportWhereverItComes) {
     limits.push_back(completes - below);
   }
   for (const rlim_t limit : limits) {
-    SCOPED_TRACE(::testing::Message() << "address space " << limit / 1024 << " KiB");
+    SCOPED_TRACE(testing::Message() << "address space " << limit / 1024 << " KiB");
     const ProgramRun run = runWithin(limit);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
@@ -223,21 +223,21 @@ TEST(KvstiffEndings, EveryEndingOnATerminalResetsTheColoursItSet) {
     const char* shown;
   };
   const Case cases[] = {
-      {"normal stop", [] { testing::Save(testing::Cantilever()); }, 0, "Stop - Program terminated."},
+      {"normal stop", [] { test_support::Save(test_support::Cantilever()); }, 0, "Stop - Program terminated."},
       {"run-time error", [] {}, 1, "run-time error F6501: READ(KVMOD.GEN)"},
       {"model refused",
        [] {
-         Model model = testing::Cantilever();
+         Model model = test_support::Cantilever();
          model.members[0].MSEC = 7;
-         testing::Save(model);
+         test_support::Save(model);
        },
        1, "MEMBER 1: SECTION 7 IS NOT IN KVMOD.BEM"},
       {"trap",
        [] {
-         Model model = testing::Cantilever();
+         Model model = test_support::Cantilever();
          model.materials[0].E = 1e37f;
          model.restraints[0].VAL = {0, 1000, 0, 0, 0, 0};
-         testing::Save(model);
+         test_support::Save(model);
        },
        132, "run-time error M6104: MATH"},
   };
@@ -245,7 +245,7 @@ TEST(KvstiffEndings, EveryEndingOnATerminalResetsTheColoursItSet) {
     SCOPED_TRACE(c.what);
     ScratchDirectory dir;
     c.model();
-    testing::PtySession session(std::string(FRAME_BIN_DIR) + "/KVSTIFF", {});
+    test_support::PtySession session(std::string(FRAME_BIN_DIR) + "/KVSTIFF", {});
     EXPECT_EQ(session.waitForExit(), c.status);
     const std::string& all = session.transcript();
     EXPECT_NE(all.find(c.shown), std::string::npos) << all;

@@ -18,12 +18,12 @@
 namespace frame::stiff {
 namespace {
 
-using testing::Vec3;
+using test_support::Vec3;
 
 // Joint labels that are not their indices; two sections and two materials
 // listed out of number order, so that each member's W comes from its own.
 Model EveryKindOfMember() {
-  Model model = testing::SmallModel();
+  Model model = test_support::SmallModel();
   model.sections = {{5, 12.5f, 100, 200, 300}, {2, 7.25f, 50, 60, 70}};
   model.stressPoints = {{}, {}};
   model.materials = {{3, 29000, 11200, 0.3f, 0.000283f, 36}, {1, 3600, 1500, 0.2f, 0.0000868f, 4}};
@@ -39,22 +39,24 @@ Model EveryKindOfMember() {
       {5, 50, 70, 30, 5, 1, 0, 0, 0.1f, 0.2f},  // rigid-end record, vertical
   };
   model.size.NRIG = 1;
-  model.restraints = {
-      {10, testing::kFixed, {}}, {30, testing::kFixed, {}}, {60, testing::kFixed, {}}, {70, {1, 2, 3, 0, 0, 0}, {}}};
+  model.restraints = {{10, test_support::kFixed, {}},
+                      {30, test_support::kFixed, {}},
+                      {60, test_support::kFixed, {}},
+                      {70, {1, 2, 3, 0, 0, 0}, {}}};
   return model;
 }
 
 TEST(KvstiffGeometry, EveryKindOfMemberCarriesWhatTheLaterStagesRead) {
-  testing::ScratchDirectory dir;
+  test_support::ScratchDirectory dir;
   Model model = EveryKindOfMember();
-  testing::Finish(model);
-  testing::SaveAsIs(model);
-  const testing::ProgramRun run = testing::RunBuiltProgram("KVSTIFF");
+  test_support::Finish(model);
+  test_support::SaveAsIs(model);
+  const test_support::ProgramRun run = test_support::RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const auto meb = testing::ReadScratchRecords<MemberGeometryRecord>(kMemberGeometryFile);
+  const auto meb = test_support::ReadScratchRecords<MemberGeometryRecord>(kMemberGeometryFile);
   ASSERT_EQ(meb.size(), model.members.size());
 
-  auto index = [&](std::int32_t label) { return testing::JointIndex(model, label); };
+  auto index = [&](std::int32_t label) { return test_support::JointIndex(model, label); };
   auto at = [&](std::int32_t label) {
     const JointRecord& j = model.joints[static_cast<std::size_t>(index(label) - 1)];
     return Vec3{j.X, j.Y, j.Z};
@@ -72,11 +74,11 @@ TEST(KvstiffGeometry, EveryKindOfMemberCarriesWhatTheLaterStagesRead) {
   for (std::size_t i = 0; i < meb.size(); ++i) {
     const MemberRecord& m = model.members[i];
     const MemberGeometryRecord& g = meb[i];
-    SCOPED_TRACE(::testing::Message() << "member " << m.MNO);
+    SCOPED_TRACE(testing::Message() << "member " << m.MNO);
     const bool link = m.MSEC == kRigidLinkSection;
     const bool rigidEnd = i >= static_cast<std::size_t>(model.size.NREG());
     const Vec3 a = at(m.JA), b = at(m.JB);
-    const double length = testing::Length(testing::Minus(b, a));
+    const double length = test_support::Length(test_support::Minus(b, a));
 
     EXPECT_EQ(g.MNO, m.MNO);
     EXPECT_EQ(g.MJA, index(m.JA));
@@ -93,12 +95,12 @@ TEST(KvstiffGeometry, EveryKindOfMemberCarriesWhatTheLaterStagesRead) {
       for (const float r : g.R) EXPECT_EQ(r, 0.0f);
       continue;
     }
-    const std::array<Vec3, 3> axes = testing::AxesFromDefinition(a, b, at(m.JZ));
+    const std::array<Vec3, 3> axes = test_support::AxesFromDefinition(a, b, at(m.JZ));
     for (std::size_t r = 0; r < 3; ++r)
       for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(g.R[3 * r + c], axes[r][c], 1e-6) << "R" << r + 1 << c + 1;
   }
   // The kinds as the stage counted them: one link, one spring.
-  const AnalysisCountsRecord counts = testing::ReadAnalysisCounts();
+  const AnalysisCountsRecord counts = test_support::ReadAnalysisCounts();
   EXPECT_EQ(counts.N99, 1);
   EXPECT_EQ(counts.NZL, 1);
 }

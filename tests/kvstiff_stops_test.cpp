@@ -15,27 +15,27 @@
 namespace frame::stiff {
 namespace {
 
-using testing::FileBytes;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
+using test_support::FileBytes;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
 
 const char* const kCreatedAtStart[] = {"KVTMP.EST", "KVTMP.FSM", "KVTMP.MEB", "KVTMP.SMR", "KVTMP.MAP"};
 const char* const kCreatedLater[] = {"KVTMP.RDS", "KVTMP.RMP", "KVTMP.JN", "KVTMP.RPD", "KVTMP.G2"};
 
-using testing::Cantilever;
-using testing::Finish;
-using testing::kFixed;
-using testing::ReadScratchRecords;
-using testing::Save;
-using testing::SaveAsIs;
-using testing::SmallModel;
-using testing::StageCounts;
+using test_support::Cantilever;
+using test_support::Finish;
+using test_support::kFixed;
+using test_support::ReadScratchRecords;
+using test_support::Save;
+using test_support::SaveAsIs;
+using test_support::SmallModel;
+using test_support::StageCounts;
 
 TEST(KvstiffStops, LeftoverScratchFileStopsTheStageAtItsCreation) {
   ScratchDirectory dir;
   Save(Cantilever());
-  testing::WriteFile("KVTMP.MAP", "left over");
-  testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  test_support::WriteFile("KVTMP.MAP", "left over");
+  test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6415: OPEN(KVTMP.MAP)\r\n- file already exists\r\n");
   EXPECT_EQ(FileBytes("KVTMP.MAP"), "left over");
@@ -53,8 +53,8 @@ TEST(KvstiffStops, LeftoverScratchFileStopsTheStageAtItsCreation) {
 TEST(KvstiffStops, LeftoverCountsFileLeavesEverythingElseWritten) {
   ScratchDirectory dir;
   Save(Cantilever());
-  testing::WriteFile("KVTMP.G2", "");
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  test_support::WriteFile("KVTMP.G2", "");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6415: OPEN(KVTMP.G2)\r\n- file already exists\r\n");
   EXPECT_EQ(FileBytes("KVTMP.G2"), "");
@@ -66,7 +66,7 @@ TEST(KvstiffStops, RestraintOfAMissingJointEndsTheStageWithOneLine) {
   Model model = Cantilever();
   model.restraints.insert(model.restraints.begin(), RestraintRecord{17, kFixed, {}});
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nRESTRAINT OF JOINT 17: THE JOINT IS NOT IN KVMOD.NOD\r\n");
   EXPECT_EQ(run.err, "");
@@ -81,7 +81,7 @@ TEST(KvstiffStops, MissingLoadFileFailsAfterThePrescribedValues) {
   ScratchDirectory dir;
   Save(Cantilever());
   std::filesystem::remove("KVMOD.LDS");
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.LDS)\r\n- end of file encountered\r\n");
   EXPECT_EQ(FileBytes("KVTMP.RDS").size(), 12u * 6 + 2);
@@ -93,8 +93,8 @@ TEST(KvstiffStops, ShortModelFileEndsWithTheFatalReport) {
   ScratchDirectory dir;
   Model model = Cantilever();
   Save(model);
-  testing::WriteFile("KVMOD.NOD", "    1      .000      .000      .000    1\r\n");
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  test_support::WriteFile("KVMOD.NOD", "    1      .000      .000      .000    1\r\n");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.NOD)\r\n- end of file encountered\r\n");
 }
@@ -144,7 +144,7 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
     Finish(model);
     c.change(model);
     SaveAsIs(model);
-    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
     EXPECT_EQ(run.err, "") << c.what;
@@ -161,8 +161,8 @@ TEST(KvstiffStops, ModelsTheStageCannotTakeAreRefusedWithALineNamingTheMemberOrC
 // an axial term beyond the range that a release at end 1 takes out again
 // leaves every stored term finite, and the member is formed.
 TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
-  testing::FloatingPointTraps traps;
-  testing::QuietUnits quiet;
+  test_support::FloatingPointTraps traps;
+  test_support::QuietUnits quiet;
   StiffnessStage stage(quiet.units);
   const Model model = SmallModel();
   stage.sections = model.sections;
@@ -183,7 +183,7 @@ TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
   } catch (const ModelRejected& refusal) {
     EXPECT_STREQ(refusal.what(), "MEMBER 7: STIFFNESS TERMS EXCEED THE 32-BIT REAL RANGE");
   }
-  EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
+  EXPECT_EQ(fegetexcept(), test_support::FloatingPointTraps::kTraps);
 
   // E AREA / L = 1e38 x AREA / 1e-7 is beyond the range, the bending terms
   // with IY = IZ = 1e-30 are not.
@@ -194,7 +194,7 @@ TEST(KvstiffStops, StiffnessBeyondTheRangeIsRefusedWithoutATrap) {
   ASSERT_EQ(stage.formed.size(), 1u);
   EXPECT_EQ(stage.formed[0].status, MemberStiffnessStatus::Formed);
   EXPECT_EQ(stage.formed[0].K[0][0], 0.0f);
-  EXPECT_EQ(fegetexcept(), testing::FloatingPointTraps::kTraps);
+  EXPECT_EQ(fegetexcept(), test_support::FloatingPointTraps::kTraps);
 }
 
 TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
@@ -202,7 +202,7 @@ TEST(KvstiffStops, ModelWithoutFreeEquationsCompletes) {
   Model model = Cantilever();
   model.restraints.push_back({2, kFixed, {}});
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "\x1b[44;37;1m\r\n\r\n             0 PROBLEM NBAND       .0000 PROBLEM DENSITY\r\n"
@@ -224,7 +224,7 @@ TEST(KvstiffStops, ModelWithoutRestraints) {
   Model model = Cantilever();
   model.restraints.clear();
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"KVTMP.RDS", "KVTMP.RMP"}) EXPECT_EQ(FileBytes(name), "\x4B\x82") << name;
   EXPECT_EQ(FileBytes("KVTMP.SMR"), "");
@@ -255,7 +255,7 @@ TEST(KvstiffStops, SolverSwitchAtBandWidth127) {
   for (const Case& c : {Case{21, 0, 126, -1}, Case{22, 5, 127, 1}}) {
     ScratchDirectory dir;
     Save(Chain(c.last, c.restrained));
-    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::int32_t> counts = StageCounts();
     EXPECT_EQ(counts[2], c.nband);
@@ -271,7 +271,7 @@ TEST(KvstiffStops, DuplicateJointLabelsBindMembersToTheLaterJointAndRestraintsTo
   model.members[0] = {1, 5, 2, 3, 1, 1, 0, 0, 0, 0};
   model.restraints = {{2, kFixed, {}}, {3, kFixed, {}}, {5, kFixed, {}}};
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto meb = ReadScratchRecords<MemberGeometryRecord>("KVTMP.MEB");
   ASSERT_EQ(meb.size(), 1u);
@@ -316,7 +316,7 @@ TEST(KvstiffStops, PrescribedValuesFollowTheirEntries) {
     Model model = Cantilever();
     c.change(model);
     Save(model);
-    const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+    const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rds = ReadScratchRecords<PrescribedValueRecord>("KVTMP.RDS");
     ASSERT_EQ(rds.size(), 13u);
@@ -326,7 +326,7 @@ TEST(KvstiffStops, PrescribedValuesFollowTheirEntries) {
 }
 
 TEST(KvstiffStops, BandLineLayout) {
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   WriteBandLine(quiet.units, 24, 0.8125f);
   quiet.units.console().finishLine();
   EXPECT_EQ(quiet.out.str(), "\r\n            24 PROBLEM NBAND       .8125 PROBLEM DENSITY\r\n");

@@ -17,12 +17,12 @@
 namespace frame::stiff {
 namespace {
 
-using testing::CopyExample;
-using testing::FileBytes;
-using testing::ReadScratchRecords;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
-using testing::Vec3;
+using test_support::CopyExample;
+using test_support::FileBytes;
+using test_support::ReadScratchRecords;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
+using test_support::Vec3;
 
 using Matrix = std::vector<std::vector<double>>;
 
@@ -90,7 +90,7 @@ Matrix IndependentMemberStiffness(const Model& model, const MemberRecord& m, std
     if (x.SECNO == m.MSEC && s == nullptr) s = &x;
   const MaterialRecord& t = model.materials.front();
   const Vec3 a = joint(m.JA), b = joint(m.JB);
-  const double L = testing::Length(testing::Minus(b, a));
+  const double L = test_support::Length(test_support::Minus(b, a));
   Matrix K = Zeros(12, 12);
   if (L == 0.0) {
     for (int d = 0; d < 6; ++d) {
@@ -100,7 +100,7 @@ Matrix IndependentMemberStiffness(const Model& model, const MemberRecord& m, std
     }
     return K;
   }
-  const auto [x, y, z] = testing::AxesFromDefinition(a, b, joint(m.JZ));
+  const auto [x, y, z] = test_support::AxesFromDefinition(a, b, joint(m.JZ));
   if (axes != nullptr) *axes = {x, y, z};
 
   const double f = 1.0 - double(m.RLEN1) - double(m.RLEN2);
@@ -194,23 +194,23 @@ IndependentSystem FormIndependently(const Model& model) {
   return sys;
 }
 
-class KvstiffExample : public ::testing::TestWithParam<const char*> {};
+class KvstiffExample : public testing::TestWithParam<const char*> {};
 
 // Every coefficient of "KVTMP.FSM", "KVTMP.SMR", "KVTMP.EST", "KVTMP.RPD" and
 // the geometry of "KVTMP.MEB" against the independent stiffness.
 TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   ScratchDirectory dir;
   CopyExample(GetParam());
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   const Model model = ReadModel(quiet.units);
   const IndependentSystem sys = FormIndependently(model);
 
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
 
   const std::size_t NTOT = 6 * model.joints.size();
-  const AnalysisCountsRecord g2 = testing::ReadAnalysisCounts();
+  const AnalysisCountsRecord g2 = test_support::ReadAnalysisCounts();
   const std::int32_t NBAND = g2.NBAND;
   EXPECT_EQ(g2.NTOT, static_cast<std::int32_t>(NTOT));
   EXPECT_EQ(g2.NSTIFF, NBAND * sys.NEQ);
@@ -233,7 +233,7 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
 
   // Band file: column j holds rows j - NBAND + 1 .. j; outside the band the
   // structure has no coupling.
-  const std::vector<float> fsm = testing::ReadDirectFloats("KVTMP.FSM");
+  const std::vector<float> fsm = test_support::ReadDirectFloats("KVTMP.FSM");
   ASSERT_EQ(fsm.size(), static_cast<std::size_t>(NBAND * sys.NEQ));
   for (std::int32_t j = 1; j <= sys.NEQ; ++j) {
     for (std::int32_t i = 1; i <= j; ++i) {
@@ -248,7 +248,7 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
 
   // Support-coupling file: every column of every restrained row.
   const std::int32_t NRDOF = static_cast<std::int32_t>(NTOT) - sys.IR0 + 1;
-  const std::vector<float> smr = testing::ReadDirectFloats("KVTMP.SMR");
+  const std::vector<float> smr = test_support::ReadDirectFloats("KVTMP.SMR");
   ASSERT_EQ(smr.size(), NTOT * static_cast<std::size_t>(NRDOF));
   const auto rmp = ReadScratchRecords<std::int32_t>("KVTMP.RMP");
   ASSERT_EQ(rmp.size(), 2u * static_cast<std::size_t>(NRDOF));
@@ -329,7 +329,7 @@ TEST_P(KvstiffExample, ScratchFilesMatchTheIndependentStiffness) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, KvstiffExample, ::testing::Values("cantilever", "portal", "spaceframe"));
+INSTANTIATE_TEST_SUITE_P(Examples, KvstiffExample, testing::Values("cantilever", "portal", "spaceframe"));
 
 // The counts, profile and screen line of the space frame, worked out by hand:
 // joints 2, 3, 5, 8 free (equations 1-24), joint 7 the link's slave (25-30),
@@ -337,15 +337,15 @@ INSTANTIATE_TEST_SUITE_P(Examples, KvstiffExample, ::testing::Values("cantilever
 TEST(Kvstiff, SpaceFrameCountsProfileAndScreenLine) {
   ScratchDirectory dir;
   CopyExample("spaceframe");
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "\x1b[44;37;1m\r\n\r\n            18 PROBLEM NBAND       .0900 PROBLEM DENSITY\r\n"
             "Stop - Program terminated.\r\n\r\n");
   //                                      NTOT NSTIFF NBAND IR0 NLC NEQ IFLAG0 ISOLVE IS0 N99 NZL
   const std::vector<std::int32_t> counts = {48, 18 * 24, 18, 31, 2, 24, 0, -1, 25, 1, 1};
-  EXPECT_EQ(testing::StageCounts(), counts);
-  EXPECT_FLOAT_EQ(testing::ReadAnalysisCounts().DENS, 0.09f);
+  EXPECT_EQ(test_support::StageCounts(), counts);
+  EXPECT_FLOAT_EQ(test_support::ReadAnalysisCounts().DENS, 0.09f);
   const auto map = ReadScratchRecords<RowBandWidthRecord>("KVTMP.MAP");
   const std::int32_t widths[24] = {18, 18, 18, 18, 18, 18, 17, 16, 15, 14, 13, 12,
                                    12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1};

@@ -13,11 +13,11 @@
 namespace frame::verify {
 namespace {
 
-using namespace check_testing;
-using testing::FileBytes;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using namespace check_support;
+using test_support::FileBytes;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 
 const char* const kNodes = "     *** NODES ***";
 const char* const kMembers = "     *** MEMBERS ***";
@@ -53,7 +53,7 @@ TEST(KvverifyErrorList, SoundPortalListsTitlesHeadsStatisticsAndBands) {
   model.loadCases[0].nodalLoads = {{2, 1.0f, 0, 0, 0, 0, 0}};
   model.loadCases[0].spanLoads = {{2, 2, 'Y', -0.5f, -0.5f, 0.0f, 1.0f}};
   Save(model);
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kColourAndStop);
   EXPECT_EQ(run.err, "");
@@ -70,7 +70,7 @@ TEST(KvverifyErrorList, NullGeneralFileEndsTheCheckButNotTheRenumbering) {
   ScratchDirectory dir;
   Save(Portal());
   WriteFile("KVMOD.GEN", Lines({"    0", "    5    3    1    1    3    0    0"}));
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ErrorList(), Lines({"     NULL GEN FILE"}));
   EXPECT_FALSE(TransientFilesLeft());
@@ -90,7 +90,7 @@ TEST(KvverifyErrorList, ShortJointFileLowersTheJointCountAndEndsAtTheRenumbering
       Lines({"    1      .000      .000      .000    1", "    2      .000    10.000      .000    2",
              "    3    10.000    10.000      .000    3", "    4    10.000      .000      .000    4"});
   WriteFile("KVMOD.NOD", joints);
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   // The renumbering does not tolerate the short file; the error list is
   // complete by then and the joint file untouched.
   EXPECT_EQ(run.status, 1);
@@ -182,7 +182,7 @@ TEST(KvverifyErrorList, UnreadableRestraintLeavesItsJointUnconnected) {
   WriteFile("KVMOD.RES", Lines({"    1 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000",
                                 "    4 1 2 3 4 5 6    .00000    .00000    .00000    .00000    .00000    .00000",
                                 "    5 1 2 3 4 5 6    .0000x    .00000    .00000    .00000    .00000    .00000"}));
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string list = ErrorList();
   EXPECT_EQ(Between(list, kRestraints, ""),
@@ -329,7 +329,7 @@ TEST(KvverifyErrorList, StatisticsBeyondTheirColumnsAndTheSizeLimitLines) {
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     quiet.units.open(kErrorUnit, kErrorFile);
     ModelCheck check(quiet.units);
     check.NTOT = c.NTOT;
@@ -374,7 +374,7 @@ TEST(KvverifyErrorList, LoadFileEndingInsideTheJointLoadsEndsTheRunAndBlocksTheN
   const std::string joints = FileBytes("KVMOD.NOD");
   WriteFile("KVMOD.LDS", Lines({"    1", "CASE ONE", "    2      .000      .000      .000",
                                 "    2     1.000      .000      .000      .000      .000      .000"}));
-  testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.LDS)\r\n- end of file encountered\r\n");
   const std::string list = ErrorList();
@@ -438,13 +438,13 @@ TEST(KvverifyErrorList, CountsBeyondTheTablesAreRefused) {
     const std::string joints = FileBytes("KVMOD.NOD");
     ProblemSize size{5, 3, 1, 1, 3, 0, 0};
     c.change(size);
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     quiet.units.open(1, "KVMOD.GEN");
     model_records::WriteCount(quiet.units, 1, 1);
     model_records::WriteTitle(quiet.units, 1, "PORTAL FOR THE CHECK");
     model_records::Write(quiet.units, 1, size);
     quiet.units.close(1);
-    const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+    const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, std::string("\x1b[44;37;1m\r\n") + c.line + "\r\n") << c.what;
     EXPECT_EQ(ErrorList(), Lines({TitleLine("PORTAL FOR THE CHECK"), std::string("     ") + c.line})) << c.what;
@@ -458,7 +458,7 @@ TEST(KvverifyErrorList, RenumberingRefusesCountsBeyondItsTablesAfterANullGeneral
   Save(Portal());
   const std::string joints = FileBytes("KVMOD.NOD");
   WriteFile("KVMOD.GEN", Lines({"    0", " 1001    3    1    1    3    0    0"}));
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\x1b[44;37;1m\r\nTHE MODEL HAS 1001 JOINTS: THE BAND OPTIMISER TAKES 0 TO 1000\r\n");
   EXPECT_EQ(ErrorList(),
@@ -475,7 +475,7 @@ TEST(KvverifyErrorList, RenumberingNeedsItsMemberAndRestraintFilesToExist) {
     const std::string joints = FileBytes("KVMOD.NOD");
     WriteFile("KVMOD.GEN", Lines({"    0", "    5    3    1    1    3    0    0"}));
     std::filesystem::remove(name);
-    const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+    const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(run.err, std::string("\r\nrun-time error F6416: OPEN(") + name + ")\r\n- file not found\r\n");
     EXPECT_EQ(FileBytes("KVMOD.NOD"), joints) << name;
@@ -487,7 +487,7 @@ TEST(KvverifyErrorList, MissingGeneralFileEndsTheRunAtItsFirstRead) {
   ScratchDirectory dir;
   Save(Portal());
   std::filesystem::remove("KVMOD.GEN");
-  const testing::ProgramRun run = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun run = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "\r\nrun-time error F6501: READ(KVMOD.GEN)\r\n- end of file encountered\r\n");
   EXPECT_EQ(ErrorList(), "");

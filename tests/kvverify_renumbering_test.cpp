@@ -21,10 +21,10 @@
 namespace frame::verify {
 namespace {
 
-using namespace check_testing;
-using testing::CopyExample;
-using testing::RunBuiltProgram;
-using testing::ScratchDirectory;
+using namespace check_support;
+using test_support::CopyExample;
+using test_support::RunBuiltProgram;
+using test_support::ScratchDirectory;
 
 // A degree of freedom by joint number and direction 1 to 6.
 using Dof = std::pair<std::int32_t, std::int32_t>;
@@ -44,10 +44,10 @@ void DeleteScratchFiles() {
 
 Assembled RunStiffnessStage() {
   DeleteScratchFiles();
-  const testing::ProgramRun run = RunBuiltProgram("KVSTIFF");
+  const test_support::ProgramRun run = RunBuiltProgram("KVSTIFF");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
   const Model model = ReadModel(units);
   Assembled out;
@@ -83,7 +83,7 @@ Assembled RunStiffnessStage() {
 }
 
 std::vector<JointRecord> JointsByEntryPosition() {
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   std::vector<JointRecord> joints = ReadModel(quiet.units).joints;
   std::sort(joints.begin(), joints.end(), [](const JointRecord& a, const JointRecord& b) { return a.JSEQ < b.JSEQ; });
   return joints;
@@ -99,7 +99,7 @@ std::int32_t ExpectSameStiffnessAfterTheCheck() {
   const std::vector<JointRecord> entryOrder = JointsByEntryPosition();
   const Assembled before = RunStiffnessStage();
   DeleteScratchFiles();
-  const testing::ProgramRun check = RunBuiltProgram("KVVERIFY");
+  const test_support::ProgramRun check = RunBuiltProgram("KVVERIFY");
   EXPECT_EQ(check.status, 0) << check.err;
   const std::vector<JointRecord> after = JointsByEntryPosition();
   EXPECT_TRUE(std::equal(after.begin(), after.end(), entryOrder.begin(), entryOrder.end(), SameJoint));
@@ -126,11 +126,11 @@ std::int32_t ExpectSameStiffnessAfterTheCheck() {
 std::string RunAnalysis() {
   DeleteScratchFiles();
   for (const char* stage : {"KVSTIFF", "KVLOADS", "KVELIM", "KVFORCES"}) {
-    const testing::ProgramRun run = RunBuiltProgram(stage);
+    const test_support::ProgramRun run = RunBuiltProgram(stage);
     EXPECT_EQ(run.status, 0) << stage << run.out << run.err;
   }
   DeleteScratchFiles();
-  return testing::FileBytes("KVSTIFF.OUT");
+  return test_support::FileBytes("KVSTIFF.OUT");
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -234,7 +234,7 @@ TEST(KvverifyRenumbering, SpaceFrameExampleAnalysesAsBefore) {
 TEST(KvverifyRenumbering, CapacityModelKeepsTheBandTheSolverTakes) {
   ScratchDirectory dir;
   {
-    testing::QuietUnits quiet;
+    test_support::QuietUnits quiet;
     capacity_model::WriteCapacityModel(quiet.units);
   }
   // The entry order gives 178, the widest band the solver takes: whatever

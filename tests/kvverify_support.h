@@ -11,10 +11,10 @@
 #include "tests/stiff_models.h"
 #include "tests/test_support.h"
 
-namespace frame::verify::check_testing {
+namespace frame::verify::check_support {
 
-using frame::testing::kFixed;
-using frame::testing::Save;
+using frame::test_support::kFixed;
+using frame::test_support::Save;
 
 inline MemberRecord Beam(std::int32_t MNO, std::int32_t JA, std::int32_t JB, std::int32_t JZ, std::int32_t MSEC = 1,
                          std::int32_t MMAT = 1) {
@@ -30,7 +30,7 @@ inline RestraintRecord Restraint(std::int32_t NODEID, std::array<std::int32_t, 6
 }
 
 // A model with one section, one material and one load case without loads.
-inline Model EmptyModel(const std::string& title) { return testing::SmallModel(title, "DEAD LOAD"); }
+inline Model EmptyModel(const std::string& title) { return test_support::SmallModel(title, "DEAD LOAD"); }
 
 // The portal that the error-list tests vary: columns 1-2 and 3-4, the beam
 // 2-3, column bases 1 and 4 and the Z-axis joint 5 fully fixed.
@@ -75,8 +75,8 @@ inline std::string Between(const std::string& text, const std::string& from, con
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-inline std::string ErrorList() { return testing::FileBytes("ERRORS.FEA"); }
+inline std::string ErrorList() { return test_support::FileBytes("ERRORS.FEA"); }
 
 inline const char* const kColourAndStop = "\x1b[44;37;1m\r\nStop - Program terminated.\r\n\r\n";
 
-}  // namespace frame::verify::check_testing
+}  // namespace frame::verify::check_support

@@ -13,13 +13,13 @@
 namespace frame::stiff {
 namespace {
 
-using testing::Cross;
-using testing::Dot;
-using testing::Minus;
-using testing::Vec3;
+using test_support::Cross;
+using test_support::Dot;
+using test_support::Minus;
+using test_support::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
 
-using testing::FloatingPointTraps;
+using test_support::FloatingPointTraps;
 
 // Section and material with bending and axial terms of similar size, so that
 // a tolerance relative to the largest entry still checks every term.
@@ -38,11 +38,12 @@ MemberData Member(std::array<float, 3> end1, std::array<float, 3> end2, std::arr
 }
 
 Vec3 Sub(const std::array<float, 3>& a, const std::array<float, 3>& b) {
-  return Minus(testing::ToVec3(a), testing::ToVec3(b));
+  return Minus(test_support::ToVec3(a), test_support::ToVec3(b));
 }
 
 std::array<Vec3, 3> ReferenceAxes(const MemberData& m) {
-  return testing::AxesFromDefinition(testing::ToVec3(m.end1), testing::ToVec3(m.end2), testing::ToVec3(m.zAxisJoint));
+  return test_support::AxesFromDefinition(test_support::ToVec3(m.end1), test_support::ToVec3(m.end2),
+                                          test_support::ToVec3(m.zAxisJoint));
 }
 
 // Row r of the rotation matrix (local axis r in global components).
@@ -183,8 +184,8 @@ TEST(MemberAxes, SkewMembersFollowTheirDefinition) {
       Member({0, 0, 0}, {0.5f, 8, -0.25f}, {-1, 3, 2}),
   };
   for (const MemberData& m : members) {
-    SCOPED_TRACE(::testing::Message() << "Z-axis joint " << m.zAxisJoint[0] << " " << m.zAxisJoint[1] << " "
-                                      << m.zAxisJoint[2]);
+    SCOPED_TRACE(testing::Message() << "Z-axis joint " << m.zAxisJoint[0] << " " << m.zAxisJoint[1] << " "
+                                    << m.zAxisJoint[2]);
     const FormedMemberStiffness out = FormMemberStiffness(m);
     ASSERT_EQ(out.status, MemberStiffnessStatus::Formed);
     ExpectAxesNear(out.R, ReferenceAxes(m), 1e-6);
@@ -293,7 +294,7 @@ TEST(BasicStiffness, PinCodesReleaseTheirSteps) {
   };
   MemberData m = Member({0, 0, 0}, {2, 0, 0}, {0, 0, 1});
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "IPIN1 " << c.ipin1 << " IPIN2 " << c.ipin2);
+    SCOPED_TRACE(testing::Message() << "IPIN1 " << c.ipin1 << " IPIN2 " << c.ipin2);
     m.IPIN1 = c.ipin1;
     m.IPIN2 = c.ipin2;
     const Matrix6 KB = BasicStiffness(m, 2.0);
@@ -373,7 +374,7 @@ TEST(FormMemberStiffness, ReleasedSkewMemberMatchesProppedBeams) {
   };
   MemberData m = Member({1, 2, -0.5f}, {4, -1, -3.5f}, {6, -2, 4});
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "IPIN1 " << c.ipin1 << " IPIN2 " << c.ipin2);
+    SCOPED_TRACE(testing::Message() << "IPIN1 " << c.ipin1 << " IPIN2 " << c.ipin2);
     m.IPIN1 = c.ipin1;
     m.IPIN2 = c.ipin2;
     const FormedMemberStiffness out = FormMemberStiffness(m);

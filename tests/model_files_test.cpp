@@ -11,18 +11,18 @@
 namespace frame {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 namespace mr = model_records;
 
 const char* const kModelFiles[] = {kGeneralFile,  kJointFile,     kMemberFile, kSectionFile,
                                    kMaterialFile, kRestraintFile, kLoadFile};
 
-class ModelFiles : public ::testing::Test {
+class ModelFiles : public testing::Test {
  protected:
   ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
 
   // The record that a write of one record left in a fresh file.

@@ -20,9 +20,9 @@
 namespace frame::platform {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 
 // The C library's own converter of code page 437, as the other route.
 std::string LibraryCp437ToUtf8(const std::string& bytes) {
@@ -81,7 +81,7 @@ TEST(TextScreen, DrawsCellsAtTheirPlaces) {
   screen.write("AB");
   screen.lineEnd();
   screen.write("C");
-  testing::VirtualScreen shown;
+  test_support::VirtualScreen shown;
   shown.feed(out.str());
   EXPECT_EQ(shown.text(24, 79, 80), "\u2588\u2588");
   EXPECT_EQ(shown.cell(24, 80).foreground, colour::kBlue);
@@ -140,7 +140,7 @@ TEST(Keyboard, EscapeSequencesBecomeExtendedKeys) {
        "1",
        {K::Ordinary('\xc3'), K::Ordinary('1')}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << ::testing::PrintToString(c.bytes);
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }
 
 TEST(Keyboard, NumericValueOfAKey) {

@@ -10,9 +10,9 @@
 namespace frame::loads {
 namespace {
 
-using frame::testing::FileBytes;
-using frame::testing::QuietUnits;
-using frame::testing::ScratchDirectory;
+using frame::test_support::FileBytes;
+using frame::test_support::QuietUnits;
+using frame::test_support::ScratchDirectory;
 
 void ExpectEndLoads(const EndLoads& R, double R1, double R2, double R3, double R4, const char* what) {
   const double scale = 1e-6 * (std::abs(R1) + std::abs(R2) + std::abs(R3) + std::abs(R4)) + 1e-6;
@@ -93,12 +93,12 @@ TEST(PointLoadEndForces, RecordsTheNegationInTheLoadsBendingPlane) {
   ExpectEndLoads(z, 8, 8, 20, -20, "z");
   quiet.units.close(1);
 
-  const std::vector<FixedEndForceRecord> records = testing::FixedEndForces(3);
+  const std::vector<FixedEndForceRecord> records = test_support::FixedEndForces(3);
   const std::array<float, 8> expected{-8, -8, -8, -8, -20, 20, 20, -20};
-  EXPECT_EQ(testing::Values(records[1]), expected);
+  EXPECT_EQ(test_support::Values(records[1]), expected);
   const std::array<float, 8> zero{};
-  EXPECT_EQ(testing::Values(records[0]), zero);
-  EXPECT_EQ(testing::Values(records[2]), zero);
+  EXPECT_EQ(test_support::Values(records[0]), zero);
+  EXPECT_EQ(test_support::Values(records[2]), zero);
   // The bytes on disk: record 2 as eight floats in field order.
   const std::string bytes = FileBytes(kFixedEndForceFile);
   for (std::size_t f = 0; f < 8; ++f) {

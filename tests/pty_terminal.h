@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frame::testing {
+namespace frame::test_support {
 
 // One cell of the screen: its character and its colours by the 16 text
 // colour numbers (blue 1, light grey 7, bright white 15).
@@ -421,4 +421,4 @@ class PtySession {
   std::string transcript_;
 };
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

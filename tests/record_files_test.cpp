@@ -17,9 +17,9 @@
 namespace frame {
 namespace {
 
-using testing::FileBytes;
-using testing::ScratchDirectory;
-using testing::WriteFile;
+using test_support::FileBytes;
+using test_support::ScratchDirectory;
+using test_support::WriteFile;
 
 std::string Hex(const std::string& bytes) {
   std::string out;
@@ -32,10 +32,10 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-class UnitsTest : public ::testing::Test {
+class UnitsTest : public testing::Test {
  protected:
   ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
 };
 
@@ -134,8 +134,8 @@ TEST_F(UnitsTest, DirectFileLeftByAStageIsReplacedWhenWrittenAsSequential) {
 
 TEST_F(UnitsTest, DirectRecordsByNumber) {
   units.open(9, "KVTMP.SHR", OpenStatus::New, FileKind::Direct, 32);
-  units.direct(9).writeRecord(1, testing::PackValues(1.0f, 2.0f));  // short: zero-filled
-  units.direct(9).writeRecord(3, testing::PackValues(3.0f));
+  units.direct(9).writeRecord(1, test_support::PackValues(1.0f, 2.0f));  // short: zero-filled
+  units.direct(9).writeRecord(3, test_support::PackValues(3.0f));
   float a = 0, b = 0;
   units.direct(9).readRecord(1, std::as_writable_bytes(std::span(&a, 1)));
   EXPECT_EQ(a, 1.0f);
@@ -146,7 +146,7 @@ TEST_F(UnitsTest, DirectRecordsByNumber) {
   units.direct(9).readRecord(3, std::as_writable_bytes(std::span(&b, 1)));
   EXPECT_EQ(b, 3.0f);
   // Without a number: the record after the one last read or written.
-  units.direct(9).writeNext(testing::PackValues(4.0f));
+  units.direct(9).writeNext(test_support::PackValues(4.0f));
   units.direct(9).readRecord(2, std::as_writable_bytes(std::span(&b, 1)));  // skipped over: any bytes
   units.direct(9).readNext(std::as_writable_bytes(std::span(&a, 1)));
   EXPECT_EQ(a, 3.0f);
@@ -274,7 +274,7 @@ TEST_F(UnitsTest, DirectFileAgreesWithItsRecordsThroughTheCache) {
         if (kind == 9 && c.recl == 4) {
           const float v = file.readFloat(at) + 1.0f;
           file.writeFloat(at, v);
-          model.write(at, testing::PackValues(v));
+          model.write(at, test_support::PackValues(v));
         }
       }
     }
@@ -296,12 +296,12 @@ TEST_F(UnitsTest, DirectFileAgreesWithItsRecordsThroughTheCache) {
 TEST_F(UnitsTest, ZeroFillWritesZeroRecords) {
   units.open(9, "KVTMP.SHR", OpenStatus::New, FileKind::Direct, 32);
   DirectRecordFile& shr = units.direct(9);
-  shr.writeRecord(2, testing::PackValues(1.0f, 2.0f, 3.0f));
+  shr.writeRecord(2, test_support::PackValues(1.0f, 2.0f, 3.0f));
   shr.writeZeros(1, 1);  // before a record written: record 2 stays
   shr.writeZeros(3, 5);  // past the end: the file grows
   shr.writeZeros(4, 3);  // no record
   // The record after the last one zero-filled comes next.
-  shr.writeNext(testing::PackValues(6.0f));
+  shr.writeNext(test_support::PackValues(6.0f));
   std::array<float, 3> v{};
   shr.readRecord(2, std::as_writable_bytes(std::span(v)));
   EXPECT_EQ(v, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
@@ -310,8 +310,8 @@ TEST_F(UnitsTest, ZeroFillWritesZeroRecords) {
   EXPECT_RUN_TIME_ERROR(shr.writeZeros(0, 2), code::kRecordNumberBelowOne);
   units.close(9);
   std::string expected(6 * 32, '\0');
-  const auto two = testing::PackValues(1.0f, 2.0f, 3.0f);
-  const auto six = testing::PackValues(6.0f);
+  const auto two = test_support::PackValues(1.0f, 2.0f, 3.0f);
+  const auto six = test_support::PackValues(6.0f);
   std::memcpy(expected.data() + 32, two.data(), two.size());
   std::memcpy(expected.data() + 5 * 32, six.data(), six.size());
   EXPECT_EQ(FileBytes("KVTMP.SHR"), expected);
@@ -408,22 +408,22 @@ TEST_F(UnitsTest, TextFilesCutOnTheirFirstWrite) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{100, 100};
   setrlimit(RLIMIT_FSIZE, &limit);
-  testing::ExitZeroWhenItEndsIn(code::kDiskFull, writes);
+  test_support::ExitZeroWhenItEndsIn(code::kDiskFull, writes);
 }
 
 TEST(FileUnitDeath, ReadOnlyFileCanBeReadButNotWritten) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScratchDirectory dir;
-  testing::WriteReadOnlyFile(dir, "KVMOD.GEN", "    1\r\n");
+  test_support::WriteReadOnlyFile(dir, "KVMOD.GEN", "    1\r\n");
   // The file reads, and a write to it is refused.
-  EXPECT_EXIT(testing::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
+  EXPECT_EXIT(test_support::ExitZeroWhenWriteIsDenied([](FileUnit& units) {
                 units.open(5, "KVMOD.GEN");
                 if (units.text(5).readRecord() != "    1") std::exit(3);
                 units.rewind(5);
                 units.text(5).writeRecord("x");
                 units.close(5);
               }),
-              ::testing::ExitedWithCode(0), "F6421: WRITE\\(KVMOD.GEN\\)");
+              testing::ExitedWithCode(0), "F6421: WRITE\\(KVMOD.GEN\\)");
   EXPECT_EQ(FileBytes("KVMOD.GEN"), "    1\r\n");
 }
 
@@ -437,14 +437,14 @@ TEST(FileUnitDeath, RefusedWriteIsReported) {
     for (int i = 0; i < 10; ++i) units.text(1).writeRecord(std::string(40, 'x'));
     units.close(1);
   };
-  EXPECT_EXIT(PastTheSizeLimit(writeText), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
+  EXPECT_EXIT(PastTheSizeLimit(writeText), testing::ExitedWithCode(0), "F6422: WRITE\\(KVSTIFF.OUT\\)");
   // Zero records past the end extend the file when it is closed.
   const auto zeroFill = [](FileUnit& units) {
     units.open(6, "KVTMP.FSM", OpenStatus::New, FileKind::Direct, 4);
     units.direct(6).writeZeros(1, 1000);
     units.close(6);
   };
-  EXPECT_EXIT(PastTheSizeLimit(zeroFill), ::testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.FSM\\)");
+  EXPECT_EXIT(PastTheSizeLimit(zeroFill), testing::ExitedWithCode(0), "F6422: WRITE\\(KVTMP.FSM\\)");
 }
 
 }  // namespace

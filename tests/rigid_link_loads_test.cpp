@@ -9,7 +9,7 @@ namespace frame::loads {
 namespace {
 
 struct Tables {
-  frame::testing::QuietUnits quiet;
+  frame::test_support::QuietUnits quiet;
   LoadStage stage{quiet.units};
 
   // Joints at the given points; links (master, slave) in member order.

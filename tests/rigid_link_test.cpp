@@ -13,8 +13,8 @@
 namespace frame::stiff {
 namespace {
 
-using testing::Cross;
-using testing::Vec3;
+using test_support::Cross;
+using test_support::Vec3;
 using Matrix12d = std::array<std::array<double, 12>, 12>;
 
 // A model of joints and members as the stage holds them, joint indices and
@@ -106,7 +106,7 @@ TEST(RigidLinkTransform, ForceAtSlaveActsAtMasterWithItsMoment) {
 
 // Two links A (joint 1 -> 2) and B (3 -> 4), a free joint 5 and members
 // hanging on them in every way; free joints 1, 3, 5 carry 1-18, slaves 19-30.
-class TwoLinks : public ::testing::Test {
+class TwoLinks : public testing::Test {
  protected:
   void SetUp() override {
     t.joint(0.5f, -1, 2, 1);
@@ -141,7 +141,7 @@ TEST_F(TwoLinks, EndsAtSlavesMoveToTheirMasters) {
       {6, {&offsetB, nullptr}, {7, 13}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "member " << c.m);
+    SCOPED_TRACE(testing::Message() << "member " << c.m);
     Matrix12 K = DenseStiffness();
     const Matrix12d expected = MovedToMasters(K, c.offsets);
     auto LM = t.location(c.m);

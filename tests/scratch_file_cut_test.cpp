@@ -14,9 +14,9 @@
 namespace frame {
 namespace {
 
-using testing::FileBytes;
+using test_support::FileBytes;
 
-class ScratchCutTest : public ::testing::Test {
+class ScratchCutTest : public testing::Test {
  protected:
   // "KVTMP.S" with the three 4-byte records 1, 2 and 3: 4B, 3 x 6 bytes, 82.
   void SetUp() override {
@@ -27,8 +27,8 @@ class ScratchCutTest : public ::testing::Test {
     units.open(1, "KVTMP.S", OpenStatus::Old, FileKind::Unformatted);
   }
 
-  testing::ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::ScratchDirectory dir;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
 };
 

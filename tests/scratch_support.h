@@ -14,7 +14,7 @@
 #include "shared/stiff_records.h"
 #include "tests/test_support.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 // Whether a sequential scratch file was closed (its end mark written) or
 // left as it stood, as after a floating-point trap.
@@ -97,4 +97,4 @@ inline std::vector<std::int32_t> StageCounts() {
   return {c.NTOT, c.NSTIFF, c.NBAND, c.IR0, c.NLC, c.NEQ, c.IFLAG0, c.ISOLVE, c.IS0, c.N99, c.NZL};
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

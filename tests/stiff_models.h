@@ -10,7 +10,7 @@
 #include "shared/model_files.h"
 #include "tests/test_support.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 inline constexpr std::array<std::int32_t, 6> kFixed{1, 2, 3, 4, 5, 6};
 
@@ -75,4 +75,4 @@ inline Model Cantilever() {
   return model;
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

@@ -32,8 +32,8 @@ TEST(ScratchRecords, SupportRecordNumbers) {
 }
 
 TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
-  testing::ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::ScratchDirectory dir;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
   units.open(5, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   const AnalysisCountsRecord counts{.NTOT = 48,
@@ -53,7 +53,7 @@ TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
   geometry.MSEC = 99;
   WriteRecord(units.scratch(5), geometry);
   units.close(5);
-  const std::string bytes = testing::FileBytes(kAnalysisCountsFile);
+  const std::string bytes = test_support::FileBytes(kAnalysisCountsFile);
   ASSERT_EQ(bytes.size(), 1 + 50 + 78 + 1u);
   EXPECT_EQ(bytes[1], 0x30);
   EXPECT_EQ(bytes[51], 0x4C);
@@ -70,8 +70,8 @@ TEST(ScratchRecords, CountsAndGeometryRecordsHaveTheirLengths) {
 // Every field at its place in the file: the values 1, 2, 3, ... in field
 // order, framed as one block each.
 TEST(ScratchRecords, CountsAndGeometryFieldsLieInFileOrder) {
-  testing::ScratchDirectory dir;
-  testing::QuietUnits quiet;
+  test_support::ScratchDirectory dir;
+  test_support::QuietUnits quiet;
   FileUnit& units = quiet.units;
   units.open(5, kAnalysisCountsFile, OpenStatus::New, FileKind::Unformatted);
   const AnalysisCountsRecord counts{.NTOT = 1,
@@ -105,11 +105,12 @@ TEST(ScratchRecords, CountsAndGeometryFieldsLieInFileOrder) {
   };
   using I = std::int32_t;
   const std::string countBytes =
-      text(testing::PackValues(I{1}, I{2}, I{3}, I{4}, I{5}, I{6}, I{7}, I{8}, I{9}, I{10}, I{11}, 12.5f));
+      text(test_support::PackValues(I{1}, I{2}, I{3}, I{4}, I{5}, I{6}, I{7}, I{8}, I{9}, I{10}, I{11}, 12.5f));
   const std::string geometryBytes =
-      text(testing::PackValues(I{1}, I{2}, I{3}, 4.5f, 5.5f, I{6}, I{7}, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f,
-                               15.0f, 16.0f, 17.5f, 18.5f, I{19}));
-  EXPECT_EQ(testing::FileBytes(kAnalysisCountsFile), "\x4B\x30" + countBytes + "\x30\x4C" + geometryBytes + "\x4C\x82");
+      text(test_support::PackValues(I{1}, I{2}, I{3}, 4.5f, 5.5f, I{6}, I{7}, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f,
+                                    14.0f, 15.0f, 16.0f, 17.5f, 18.5f, I{19}));
+  EXPECT_EQ(test_support::FileBytes(kAnalysisCountsFile),
+            "\x4B\x30" + countBytes + "\x30\x4C" + geometryBytes + "\x4C\x82");
 }
 
 }  // namespace

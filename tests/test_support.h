@@ -24,7 +24,7 @@
 #include "shared/file_unit.h"
 #include "shared/run_time_error.h"
 
-namespace frame::testing {
+namespace frame::test_support {
 
 // Makes a fresh empty directory the current directory for one test.
 class ScratchDirectory {
@@ -228,4 +228,4 @@ class FloatingPointTraps {
     }                                                                     \
   } while (0)
 
-}  // namespace frame::testing
+}  // namespace frame::test_support

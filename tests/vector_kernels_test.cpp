@@ -46,7 +46,7 @@ std::vector<double> Widened(const std::vector<float>& values) { return {values.b
 
 const KernelSet& Vector() { return *VectorKernels(); }
 
-class VectorKernelsTest : public ::testing::Test {
+class VectorKernelsTest : public testing::Test {
  protected:
   void SetUp() override {
     if (VectorKernels() == nullptr) GTEST_SKIP() << "no vector entries: built without them, or no AVX here";

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace frame::testing {
+namespace frame::test_support {
 
 using Vec3 = std::array<double, 3>;
 
@@ -31,4 +31,4 @@ inline std::array<Vec3, 3> AxesFromDefinition(const Vec3& end1, const Vec3& end2
   return {x, Cross(z, x), z};
 }
 
-}  // namespace frame::testing
+}  // namespace frame::test_support
