@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/analysis_model.h"
 #include "bench/program_timing.h"
+#include "models/analysis_model.h"
 #include "shared/run_time_error.h"
 #include "shared/stiff_records.h"
 

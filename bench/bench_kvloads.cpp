@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/capacity_model.h"
 #include "bench/program_timing.h"
 #include "loads/load_stage.h"
+#include "models/capacity_model.h"
 #include "shared/loads_records.h"
 #include "shared/run_time_error.h"
 #include "shared/scratch_record.h"

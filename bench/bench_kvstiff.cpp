@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/capacity_model.h"
 #include "bench/program_timing.h"
+#include "models/capacity_model.h"
 #include "shared/run_time_error.h"
 
 namespace {

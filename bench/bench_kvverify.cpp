@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/capacity_model.h"
 #include "bench/program_timing.h"
+#include "models/capacity_model.h"
 #include "shared/program_stop.h"
 #include "verify/model_check.h"
 

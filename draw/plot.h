@@ -18,13 +18,14 @@
 #include "platform/terminal/text_screen.h"
 #include "screen/free_format_file.h"
 #include "screen/menu_screen.h"
+#include "shared/capacities.h"
 #include "shared/file_unit.h"
 #include "shared/run_time_error.h"
 
 namespace frame::draw {
 
 // Joint numbers 0 to 1000 have an entry in the joint table.
-inline constexpr int kMaxJointNumber = 1000;
+inline constexpr int kMaxJointNumber = capacity::kPlotJointNumber;
 // The angle constants, as 32-bit floats.
 inline constexpr float DEG = 57.29578f;
 inline constexpr float PI = 3.141593f;

@@ -230,7 +230,7 @@ void SetAsideJointListEnd(DataEntry& e, std::int32_t NJ) {
 struct TableScreens {
   const RecordLayout& heading;
   const RecordLayout& GuideLine;
-  const RecordLayout& echo;
+  const RecordLayout& EchoRow;
   const RecordLayout& input;
 };
 
@@ -253,7 +253,7 @@ void EnterTableSection(DataEntry& e, const TableScreens& screens, int unit, cons
   }
   Show(e, screens.heading, {Item(BlankText), Item(ClearBelowText)});
   Show(e, screens.GuideLine);
-  if (e.NCOUNT >= 1) Show(e, screens.echo, RowItems(row, AsWritten));
+  if (e.NCOUNT >= 1) Show(e, screens.EchoRow, RowItems(row, AsWritten));
   ++e.NCOUNT;
   EnterRows(e, e.NCOUNT, rows, screens.GuideLine, [&](std::int32_t i) {
     row = Record{};
@@ -401,10 +401,10 @@ void DefineJointCoordinates(DataEntry& e) {
       "(1X,2A8,/,10X,'*** DEFINE JOINT CO-ORDINATES ***',/,/,5X,'NODE#',5X,'X CO-ORD.',7X,'Y CO-ORD.',7X,'Z "
       "CO-ORD.')");
   static const RecordLayout GuideLine("(5X,'+---+',3(' +-------------+'))");
-  static const RecordLayout echo("(5X,I5,3(1X,F15.3))");
+  static const RecordLayout EchoRow("(5X,I5,3(1X,F15.3))");
   static const RecordLayout input("(I5,3(1X,F15.3))");
   e.IRENUM = 0;
-  EnterTableSection(e, {heading, GuideLine, echo, input}, kJointUnit, kJointFile, e.size.NJ, e.joint);
+  EnterTableSection(e, {heading, GuideLine, EchoRow, input}, kJointUnit, kJointFile, e.size.NJ, e.joint);
 }
 
 void DefineBeamElements(DataEntry& e) {
@@ -412,14 +412,14 @@ void DefineBeamElements(DataEntry& e) {
       "(1X,2A8,/,/,10X,'*** DEFINE BEAM ELEMENTS ***',/,/,5X,'BEAM    END-1   END-2   Z-AXIS  SECT.  MATL     PIN "
       "CODE',/,5X,' NO.   CO-ORD   CO-ORD  CO-ORD   NO.   NO.   END-1  END-2')");
   static const RecordLayout GuideLine("(5X,'+---+',3('  +----+'),4('  +---+'))");
-  static const RecordLayout echo("(5X,I5,3(2X,I6),4(2X,I5))");
+  static const RecordLayout EchoRow("(5X,I5,3(2X,I6),4(2X,I5))");
   static const RecordLayout input("(I5,3(2X,I6),4(2X,I5))");
   static const RecordLayout rigidTitle("(2A8,/,/,10X,'*** DEFINE RIGID ELEMENTS ***')");
   static const RecordLayout rigidColumns(
       "(6X,'BEAM   END-1   END-2  Z-AXIS  SECT.   MATL      RIGID ENDS',/,6X,'NO.   CO-ORD  CO-ORD  CO-ORD    NO.    "
       "NO.   END-1; d    END-2; b')");
   static const RecordLayout rigidGuideLine("(5X,' +--+',3('  +----+'),2('  +---+'),2(2X,'+--------+'))");
-  static const RecordLayout rigidEcho("(5X,I5,3(2X,I6),2(2X,I5),2(2X,F10.6))");
+  static const RecordLayout rigidEchoRow("(5X,I5,3(2X,I6),2(2X,I5),2(2X,F10.6))");
   static const RecordLayout rigidInput("(I5,3(2X,I6),2(2X,I5),2(2X,F10.6))");
   MemberRecord& m = e.member;
   const std::int32_t NM = e.size.NM;
@@ -467,14 +467,14 @@ void DefineBeamElements(DataEntry& e) {
     for (std::int32_t k = 1; k <= std::min(e.NCOUNT, NREG); ++k) getMember(false);
     if (e.NCOUNT < NREG) {
       showOrdinary();
-      Show(e, echo, MemberItems(m, false, AsWritten));
+      Show(e, EchoRow, MemberItems(m, false, AsWritten));
     } else {
       showRigid();
       if (e.NCOUNT != NREG) {
         // The records after the ordinary ones, which the file holds: none
         // has a place before record 1 when NRIG exceeds NM.
         for (std::int32_t k = std::max(NREG, 0) + 1; k <= e.NCOUNT; ++k) getMember(true);
-        Show(e, rigidEcho, MemberItems(m, true, AsWritten));
+        Show(e, rigidEchoRow, MemberItems(m, true, AsWritten));
       }
     }
   }
@@ -510,7 +510,7 @@ void DefineSectionProperties(DataEntry& e) {
   static const RecordLayout repeatedHeading("(/,/,10X,'*** DEFINE SECTION PROPERTIES ***')");
   static const RecordLayout columns("(/,6X,'SECT.',4X,'AREA',10X,'IX',11X,'IY',11X,'IZ')");
   static const RecordLayout GuideLine("(5X,'+---+',4(' +----------+'))");
-  static const RecordLayout echo("(5X,I5,4(1X,E12.4))");
+  static const RecordLayout EchoRow("(5X,I5,4(1X,E12.4))");
   static const RecordLayout input("(I5,4(1X,F12.4))");
   static const RecordLayout stressHeading(
       "(/,/,10X,'*** STRESS POINT LOCATIONS ***',/,/,8X,'Z1',7X,'Y1',7X,'Z2',7X,'Y2',7X,'Z3',7X,'Y3',7X,'Z4',7X,'Y4',"
@@ -535,7 +535,7 @@ void DefineSectionProperties(DataEntry& e) {
   Show(e, firstHeading, {Item(BlankText), Item(ClearBelowText)});
   Show(e, columns);
   Show(e, GuideLine);
-  if (e.NCOUNT >= 1) Show(e, echo, RowItems(e.section, AsWritten));
+  if (e.NCOUNT >= 1) Show(e, EchoRow, RowItems(e.section, AsWritten));
 
   ++e.NCOUNT;
   std::int32_t counter = 0;
@@ -576,9 +576,9 @@ void DefineMaterialProperties(DataEntry& e) {
       "(/,2A8,/,10X,'*** DEFINE MATERIAL PROPERTIES ***',/,/,3X,'MATERIAL',6X,'E',12X,'G',12X,'U',11X,'WGHT',8X,'"
       "YIELD')");
   static const RecordLayout GuideLine("(5X,'+---+',5(' +----------+'))");
-  static const RecordLayout echo("(5X,I5,5(1X,F12.3))");
+  static const RecordLayout EchoRow("(5X,I5,5(1X,F12.3))");
   static const RecordLayout input("(I5,5(1X,F12.3))");
-  EnterTableSection(e, {heading, GuideLine, echo, input}, kMaterialUnit, kMaterialFile, e.size.NMAT, e.material);
+  EnterTableSection(e, {heading, GuideLine, EchoRow, input}, kMaterialUnit, kMaterialFile, e.size.NMAT, e.material);
 }
 
 void DefineJointRestraints(DataEntry& e) {
@@ -586,9 +586,9 @@ void DefineJointRestraints(DataEntry& e) {
       "(1X,2A8,/,10X,'*** DEFINE JOINT RESTRAINTS ***',/,/,5X,'NODE',3X,'REST.',6X,'X-T',5X,'Y-T',5X,'Z-T',5X,'X-R',"
       "5X,'Y-R',5X,'Z-R',/,6X,'NO.',3X,'CODE',8X,'1',7X,'2',7X,'3',7X,'4',7X,'5',7X,'6')");
   static const RecordLayout GuideLine("(5X,'+---+',2X,'123456',2X,6('+------+'))");
-  static const RecordLayout echo("(5X,I5,2X,6I1,2X,6F8.1)");
+  static const RecordLayout EchoRow("(5X,I5,2X,6I1,2X,6F8.1)");
   static const RecordLayout input("(I5,2X,6I1,2X,6F8.1)");
-  EnterTableSection(e, {heading, GuideLine, echo, input}, kRestraintUnit, kRestraintFile, e.size.NRJ, e.restraint);
+  EnterTableSection(e, {heading, GuideLine, EchoRow, input}, kRestraintUnit, kRestraintFile, e.size.NRJ, e.restraint);
 }
 
 void DefineStructureLoading(DataEntry& e) {

@@ -4,7 +4,7 @@
 #   compare_builds.sh [--mixed N] BUILD_DIR BUILD_DIR...
 # The models: the three examples, the full-capacity model, the analysis
 # benchmark's frame and N random mixed-feature models (default 20), each
-# generated once by the first build's bench/make_model. Every model goes
+# generated once by the first build's models/make_model. Every model goes
 # through the four analysis stages as it is, and again after the model
 # check; the examples are also drawn (headless, a picture of every view).
 # The scratch files stay, so that they are compared too. Prints one line per
@@ -37,7 +37,7 @@ generate() {  # name, make_model arguments
   local name=$1
   shift
   mkdir -p "$models/$name"
-  (cd "$models/$name" && "${builds[0]}/bench/make_model" "$@" >/dev/null) || {
+  (cd "$models/$name" && "${builds[0]}/models/make_model" "$@" >/dev/null) || {
     echo "compare_builds: make_model $* failed" >&2
     exit 1
   }
