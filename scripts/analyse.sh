@@ -10,6 +10,10 @@ set -euo pipefail
 # shellcheck source=scripts/suite.sh
 source "$(dirname "$0")/suite.sh"
 build_suite || exit 1
+if [ -n "${1:-}" ] && [ ! -d "$top/examples/$1" ] && [ ! -d "$1" ]; then
+  echo "analyse.sh: $1 is neither an example nor a model directory"
+  exit 1
+fi
 choose_directory "${1:-}"
 cd "$work"
 rm -f KVTMP.*

@@ -12,6 +12,11 @@ std::string Describe(int code, Statement statement, const std::string& unitName)
   std::snprintf(head, sizeof head, "F%04d", code);
   return std::string(head) + std::string(StatementText(statement)) + unitName + ")";
 }
+
+// The code of a refused write from the system's error number.
+int WriteFailureCode(int error) {
+  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
+}
 }  // namespace
 
 std::string_view StatementText(Statement statement) {
@@ -78,10 +83,6 @@ RunTimeError RunTimeError::withMessage(std::string_view message) const {
   RunTimeError error(*this);
   error.message_ = message;
   return error;
-}
-
-int WriteFailureCode(int error) {
-  return (error == ENOSPC || error == EDQUOT || error == EFBIG) ? code::kDiskFull : code::kWriteAccessDenied;
 }
 
 RunTimeError RefusedWrite(int error, std::string unitName, SourceLine where) {

@@ -18,10 +18,6 @@ std::string_view StatementText(Statement statement);
 // The message line that goes with a run-time error code (the text after "- ").
 std::string_view MessageForCode(int code);
 
-// The code of a refused write from the system's error number: F6422 for a
-// full disk or a file-size limit, F6421 otherwise.
-int WriteFailureCode(int error);
-
 // The place of a statement in the source: its file and line, taken where the
 // call is written, as std::source_location gives it. Made from the compiler
 // built-ins that every compiler of the suite has, since the C++ library of
@@ -72,8 +68,8 @@ class RunTimeError : public std::runtime_error {
   SourceLine where_;
 };
 
-// A write that the system refused with error number `error`, on a unit: the
-// code of WriteFailureCode, and a message that says why where the code's
+// A write that the system refused with error number `error`, on a unit:
+// F6422 for a full disk or a file-size limit, F6421 otherwise, and a message that says why where the code's
 // own does not (a file past the file-size limit, a pipe that nobody reads).
 RunTimeError RefusedWrite(int error, std::string unitName, SourceLine where = SourceLine::current());
 
